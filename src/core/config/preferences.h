@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+// The key-value preferences store: one QSettings behind a small facade, so
+// that tests can point the whole program at a store of their own.
+class Preferences
+{
+public:
+    static QSettings &store();
+
+    // Uses an INI file at `path` instead of the native store (tests).
+    static void useFile(const QString &path);
+    // Back to the platform's native store.
+    static void useNative();
+
+    static bool contains(const QString &key);
+    static QVariant value(const QString &key);
+    static void setValue(const QString &key, const QVariant &value);
+    static void remove(const QString &key);
+
+    // Server addresses: settings of the program with sensible defaults.
+    static QString contentServerBaseUrl();
+    static QString fileServerBaseUrl();
+    static inline const QString kContentServerKey = QStringLiteral("content_server_base_url");
+    static inline const QString kFileServerKey = QStringLiteral("file_server_base_url");
+};
