@@ -3,8 +3,9 @@
 //
 //   velorin_screenshots [--out DIR] [--only NAME] [--screens FILE]
 //
-// FILE (default: tools/screenshot/screens.json in the source tree) lists
-// the screens: {"name", "qml" (path in the module), "properties" (object),
+// FILE is a JSON list, or a folder of them (default: tools/screenshot/screens.d
+// in the source tree, one file per area, read in name order). Each lists
+// screens: {"name", "qml" (path in the module), "properties" (object),
 // "call" (optional method of the screen to run before the grab), "wait"
 // (optional milliseconds to let it settle)}.
 
@@ -17,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,7 +53,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir"),
                       QStringLiteral("screenshots")});
     parser.addOption({QStringLiteral("only"), QStringLiteral("Render one screen."), QStringLiteral("name")});
-    parser.addOption({QStringLiteral("screens"), QStringLiteral("Screen list."), QStringLiteral("file"),
+    parser.addOption({QStringLiteral("screens"), QStringLiteral("Screen list or folder."), QStringLiteral("path"),
                       QStringLiteral(VELORIN_SCREENS_JSON)});
     parser.process(app);
 
@@ -61,12 +63,24 @@ int main(int argc, char *argv[])
     Preferences::useFile(prefs.filePath(QStringLiteral("prefs.ini")));
     AppStartup::prepare();
 
-    QFile list(parser.value(QStringLiteral("screens")));
-    if (!list.open(QIODevice::ReadOnly)) {
-        qCritical("Cannot read the screen list %s", qPrintable(list.fileName()));
-        return 1;
+    const QString listPath = parser.value(QStringLiteral("screens"));
+    QStringList listFiles{listPath};
+    if (QFileInfo(listPath).isDir()) {
+        listFiles.clear();
+        const QDir dir(listPath);
+        for (const QString &f : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+            listFiles << dir.filePath(f);
     }
-    const QJsonArray screens = QJsonDocument::fromJson(list.readAll()).array();
+    QJsonArray screens;
+    for (const QString &path : listFiles) {
+        QFile list(path);
+        if (!list.open(QIODevice::ReadOnly)) {
+            qCritical("Cannot read the screen list %s", qPrintable(path));
+            return 1;
+        }
+        for (const QJsonValue &v : QJsonDocument::fromJson(list.readAll()).array())
+            screens.append(v);
+    }
     const QString out = parser.value(QStringLiteral("out"));
     QDir().mkpath(out);
 
