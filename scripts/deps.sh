@@ -5,7 +5,7 @@ set -euo pipefail
 
 BUILD_PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-declarative-dev
   qt6-multimedia-dev qt6-pdf-dev qt6-svg-dev qt6-5compat-dev libgumbo-dev
-  libicu-dev libsqlite3-dev fonts-roboto fonts-hosny-amiri nodejs npm)
+  libicu-dev libsqlite3-dev)
 RUN_PKGS=(qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qtquick-templates
   qml6-module-qtquick-controls qml6-module-qtquick-layouts
