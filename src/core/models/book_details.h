@@ -1,0 +1,18 @@
+#pragma once
+
+#include "models/book.h"
+#include "models/book_content.h"
+#include "models/book_file.h"
+
+#include <QList>
+#include <optional>
+
+// Everything the book reader loads for one book.
+struct BookDetails
+{
+    Book book;
+    std::optional<BookContent> content; // absent for a book without text
+    QList<BookFile> files;
+
+    friend bool operator==(const BookDetails &, const BookDetails &) = default;
+};
