@@ -7,8 +7,7 @@
 // What the three stop-word lists share.
 namespace StopWordText {
 
-template<std::size_t N>
-QSet<QString> toSet(const char16_t *const (&list)[N])
+template <std::size_t N> QSet<QString> toSet(const char16_t *const (&list)[N])
 {
     QSet<QString> set;
     set.reserve(qsizetype(N));

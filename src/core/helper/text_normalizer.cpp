@@ -68,13 +68,13 @@ QString TextNormalizer::toLowerCase(const QString &text)
     UErrorCode status = U_ZERO_ERROR;
     // "" is the root locale: no Turkish or Lithuanian rules, whatever the
     // machine's language.
-    int32_t length = u_strToLower(reinterpret_cast<UChar *>(out.data()), int32_t(out.size()), src, srcLength, "",
-                                  &status);
+    int32_t length = u_strToLower(
+        reinterpret_cast<UChar *>(out.data()), int32_t(out.size()), src, srcLength, "", &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         out.resize(length);
         status = U_ZERO_ERROR;
-        length = u_strToLower(reinterpret_cast<UChar *>(out.data()), int32_t(out.size()), src, srcLength, "",
-                              &status);
+        length = u_strToLower(
+            reinterpret_cast<UChar *>(out.data()), int32_t(out.size()), src, srcLength, "", &status);
     }
     if (U_FAILURE(status))
         return text.toLower(); // not reached with valid arguments

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "models/phrase_search_result.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// The folded words of one text, kept so that each search costs the places
+// where the query's words occur rather than a new split and fold of the
+// whole text. Results are those of TextSearchNormalizer's word-by-word
+// algorithm, exactly.
+//
+// Immutable once built: it may be built on any thread and then read from
+// another.
+class PhraseIndex
+{
+public:
+    explicit PhraseIndex(const QString &text);
+
+    static QFuture<std::shared_ptr<const PhraseIndex>> buildInBackground(const QString &text);
+
+    const QString &text() const { return m_text; }
+    int wordCount() const { return int(m_wordIds.size()); }
+
+    // Every occurrence of the already folded query words, in order of its
+    // first word; occurrences may overlap.
+    QList<PhraseSearchResult> find(const QStringList &queryWords) const;
+
+    // The character class of a word: the Arabic blocks, ASCII letters and
+    // digits. Every other code unit separates words.
+    static bool isWordUnit(char16_t c);
+    // The fold of one word unit: letters to their Persian forms, ASCII to
+    // lower case; 0 for a vowel mark, which is dropped. Within the word
+    // class this is exactly the locator's fold, unit by unit.
+    static char16_t foldWordUnit(char16_t c);
+
+private:
+    QString m_text;
+    std::vector<int> m_starts;
+    std::vector<int> m_ends;
+    std::vector<int> m_wordIds; // per word: the id of its folded form
+    QHash<QString, int> m_ids; // folded form -> id
+    // Word indexes per id, ascending: m_occurrences[m_firstOccurrence[id] ..
+    // m_firstOccurrence[id + 1]).
+    std::vector<int> m_firstOccurrence;
+    std::vector<int> m_occurrences;
+};

@@ -1,0 +1,258 @@
+#include "helper/phrase_index.h"
+#include "helper/text_search_normalizer.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A hit as one line: "first-last|matched text|start-end,start-end".
+QString describe(const PhraseSearchResult &hit)
+{
+    QStringList ranges;
+    for (const WordPosition &p : hit.positions)
+        ranges.append(QString::number(p.start) + u'-' + QString::number(p.end));
+    return QString::number(hit.startWordIndex) + u'-' + QString::number(hit.endWordIndex) + u'|'
+        + hit.matchedText + u'|' + ranges.join(u',');
+}
+
+QStringList describe(const QList<PhraseSearchResult> &hits)
+{
+    QStringList out;
+    for (const PhraseSearchResult &h : hits)
+        out.append(describe(h));
+    return out;
+}
+
+// Checks that a hit's words are the text's units at their positions.
+bool positionsPointIntoText(const QString &text, const QList<PhraseSearchResult> &hits)
+{
+    for (const PhraseSearchResult &h : hits) {
+        for (const WordPosition &p : h.positions) {
+            if (text.mid(p.start, p.end - p.start) != p.word)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TestTextSearchNormalizer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString ketabPersian = u"\u06A9\u062A\u0627\u0628"_s; // keheh
+        const QString ketabArabic = u"\u0643\u062A\u0627\u0628"_s; // kaf
+        QTest::newRow("arabic kaf finds keheh")
+            << ketabPersian << ketabArabic << QStringList{u"0-0|" + ketabPersian + u"|0-4"};
+        QTest::newRow("keheh finds arabic kaf")
+            << ketabArabic << ketabPersian << QStringList{u"0-0|" + ketabArabic + u"|0-4"};
+        QTest::newRow("arabic yeh finds farsi yeh") << u"\u0639\u0644\u06CC"_s << u"\u0639\u0644\u064A"_s
+                                                    << QStringList{u"0-0|\u0639\u0644\u06CC|0-3"_s};
+        QTest::newRow("farsi yeh finds alef maksura") << u"\u0639\u0644\u0649"_s << u"\u0639\u0644\u06CC"_s
+                                                      << QStringList{u"0-0|\u0639\u0644\u0649|0-3"_s};
+        QTest::newRow("hamza alef finds bare alef")
+            << u"\u0627\u06CC\u0645\u0627\u0646"_s << u"\u0625\u064A\u0645\u0627\u0646"_s
+            << QStringList{u"0-0|\u0627\u06CC\u0645\u0627\u0646|0-5"_s};
+        const QString vowelled = u"\u0643\u0650\u062A\u064E\u0627\u0628\u064C"_s;
+        QTest::newRow("marks in the text")
+            << u"x "_s + vowelled << ketabPersian << QStringList{u"1-1|" + vowelled + u"|2-9"};
+        QTest::newRow("marks in the query")
+            << ketabPersian << vowelled << QStringList{u"0-0|" + ketabPersian + u"|0-4"};
+        QTest::newRow("letter case") << u"Hello World"_s << u"hello WORLD"_s
+                                     << QStringList{u"0-1|Hello World|0-5,6-11"_s};
+        QTest::newRow("whole words only")
+            << u"\u06A9\u062A\u0627\u0628\u0647\u0627"_s << ketabPersian << QStringList{};
+        QTest::newRow("separators inside the range")
+            << u"a, b"_s << u"A B"_s << QStringList{u"0-1|a b|0-1,3-4"_s};
+        QTest::newRow("overlapping hits")
+            << u"a a a"_s << u"a a"_s << QStringList{u"0-1|a a|0-1,2-3"_s, u"1-2|a a|2-3,4-5"_s};
+        const QString miShavad = u"\u0645\u06CC\u200C\u0634\u0648\u062F"_s;
+        QTest::newRow("non-joiner splits text words")
+            << miShavad << u"\u0645\u06CC\u0634\u0648\u062F"_s << QStringList{};
+        QTest::newRow("query with a space finds them")
+            << miShavad << u"\u0645\u06CC \u0634\u0648\u062F"_s
+            << QStringList{u"0-1|\u0645\u06CC \u0634\u0648\u062F|0-2,3-6"_s};
+        QTest::newRow("query non-joiner is removed")
+            << u"\u0645\u06CC\u0634\u0648\u062F"_s << miShavad
+            << QStringList{u"0-0|\u0645\u06CC\u0634\u0648\u062F|0-5"_s};
+        QTest::newRow("query of spaces") << u"a b"_s << u"   "_s << QStringList{};
+        QTest::newRow("empty text") << QString() << u"a"_s << QStringList{};
+        QTest::newRow("empty query") << u"a"_s << QString() << QStringList{};
+        QTest::newRow("query longer than text") << u"a b"_s << u"a b c"_s << QStringList{};
+        QTest::newRow("extra spaces in the query")
+            << u"a b"_s << u"  a   b "_s << QStringList{u"0-1|a b|0-1,2-3"_s};
+        const QString salam = u"\u0633\u0644\u0627\u0645"_s;
+        QTest::newRow("arabic comma belongs to its word")
+            << salam + u"\u060C \u062F\u0646\u06CC\u0627"_s << salam << QStringList{};
+        QTest::newRow("query with the arabic comma")
+            << salam + u"\u060C x"_s << salam + u"\u060C"_s << QStringList{u"0-0|" + salam + u"\u060C|0-5"};
+        QTest::newRow("ascii punctuation stays in query words") << u"a, b"_s << u"a, b"_s << QStringList{};
+        QTest::newRow("text starting with a line break")
+            << u"\n"_s + salam << salam << QStringList{u"0-0|" + salam + u"|1-5"};
+        QTest::newRow("accented letter separates")
+            << u"caf\u00E9 x"_s << u"caf x"_s << QStringList{u"0-1|caf x|0-3,5-6"_s};
+        QTest::newRow("accented letter separates 2")
+            << u"caf\u00E9"_s << u"caf"_s << QStringList{u"0-0|caf|0-3"_s};
+        QTest::newRow("persian digits are word units") << u"\u06F1\u06F2\u06F3 a"_s << u"\u06F1\u06F2\u06F3"_s
+                                                       << QStringList{u"0-0|\u06F1\u06F2\u06F3|0-3"_s};
+        QTest::newRow("tatweel is kept")
+            << u"\u06A9\u0640\u062A\u0627\u0628"_s << ketabPersian << QStringList{};
+        QTest::newRow("superscript alef is kept")
+            << u"\u0631\u062D\u0645\u0670\u0646"_s << u"\u0631\u062D\u0645\u0646"_s << QStringList{};
+        QTest::newRow("kelvin sign lower-cases to k")
+            << u"1 k"_s << u"\u212A"_s << QStringList{u"1-1|k|2-3"_s};
+        QTest::newRow("dotted capital I never matches i") << u"i"_s << u"\u0130"_s << QStringList{};
+        QTest::newRow("surrogate pair separates")
+            << u"a\U0001F600b"_s << u"a b"_s << QStringList{u"0-1|a b|0-1,3-4"_s};
+        QTest::newRow("digits and letters together")
+            << u"A1b2, a1B2"_s << u"a1b2"_s << QStringList{u"0-0|A1b2|0-4"_s, u"1-1|a1B2|6-10"_s};
+    }
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        TextSearchNormalizer locator;
+        const QList<PhraseSearchResult> hits = locator.searchNormalized(text, query);
+        QCOMPARE(describe(hits), expected);
+        QVERIFY(positionsPointIntoText(text, hits));
+        // The step-by-step path gives the same.
+        QCOMPARE(describe(locator.searchNormalizedDirect(text, query)), expected);
+        // And so does a second call on the kept words.
+        QCOMPARE(describe(locator.searchNormalized(text, query)), expected);
+    }
+
+    void loneSurrogateSeparates()
+    {
+        const QString text = u"a"_s + QChar(0xD800) + u"b a"_s;
+        TextSearchNormalizer locator;
+        QCOMPARE(describe(locator.searchNormalized(text, u"b a"_s)), QStringList{u"1-2|b a|2-3,4-5"_s});
+    }
+
+    // The fold the kept words use, one unit at a time, is the locator's
+    // fold of whole words, for every unit of the word class.
+    void unitFoldIsTheWordFold()
+    {
+        TextSearchNormalizer locator;
+        int checked = 0;
+        for (char32_t c = 0; c <= 0xFFFF; ++c) {
+            const char16_t u = char16_t(c);
+            const QString one(QChar{u});
+            const bool inClass = !TextSearchNormalizer::_splitTextWithPositions(one).isEmpty();
+            QCOMPARE(PhraseIndex::isWordUnit(u), inClass);
+            if (!inClass)
+                continue;
+            const char16_t f = PhraseIndex::foldWordUnit(u);
+            QCOMPARE(f == 0 ? QString() : QString(QChar{f}), locator._normalizeText(one));
+            ++checked;
+        }
+        // The Arabic blocks (256 + 48 + 96 + 688 + 144 units) and 62 ASCII.
+        QCOMPARE(checked, 256 + 48 + 96 + 688 + 144 + 62);
+    }
+
+    // Random texts and queries: the kept words give what the step-by-step
+    // algorithm gives, hit for hit.
+    void agreesWithStepByStep()
+    {
+        const QList<char16_t> alphabet{u'a', u'A', u'b', u'B', u'1', u' ', u' ', u' ', u',', u'\n', 0x200C,
+            0x0643, 0x06A9, 0x064A, 0x06CC, 0x0649, 0x0627, 0x0623, 0x0625, 0x0622, 0x064E, 0x0651, 0x0652,
+            0x064B, 0x060C, 0x0640, 0x0670, 0x05FF, 0x0700, 0x074F, 0x0780, 0x08A0, 0x0900, 0xFB50, 0xFDFF,
+            0xFE00, 0xFE70, 0xFEFF, 0xFF00, u'@', u'[', u'`', u'{', 0x00E9, 0x212A};
+        QRandomGenerator rng(20240501);
+        auto randomText = [&](int length) {
+            QString s;
+            for (int i = 0; i < length; ++i)
+                s.append(QChar(alphabet.at(int(rng.bounded(alphabet.size())))));
+            return s;
+        };
+        TextSearchNormalizer reused;
+        int nonEmpty = 0;
+        for (int round = 0; round < 300; ++round) {
+            const QString text = randomText(int(rng.bounded(1, 400)));
+            for (int q = 0; q < 20; ++q) {
+                QString query;
+                const int pick = int(rng.bounded(3));
+                if (pick == 0) { // words cut from the text, so that hits occur
+                    const int from = int(rng.bounded(text.size()));
+                    query = text.mid(from, int(rng.bounded(1, 12)));
+                } else if (pick == 1) {
+                    query = randomText(int(rng.bounded(1, 6)));
+                } else {
+                    const auto words = TextSearchNormalizer::_splitTextWithPositions(text);
+                    if (!words.isEmpty()) {
+                        const int w = int(rng.bounded(words.size()));
+                        query = words.at(w).text;
+                        if (w + 1 < words.size())
+                            query += u' ' + words.at(w + 1).text;
+                    }
+                }
+                const auto direct = TextSearchNormalizer().searchNormalizedDirect(text, query);
+                const auto kept = reused.searchNormalized(text, query);
+                if (kept != direct) {
+                    qWarning() << "text" << text << "query" << query;
+                    QCOMPARE(describe(kept), describe(direct));
+                }
+                nonEmpty += direct.isEmpty() ? 0 : 1;
+            }
+        }
+        QVERIFY(nonEmpty > 1000); // the rounds did exercise hits
+    }
+
+    void followsTheTextGiven()
+    {
+        TextSearchNormalizer locator;
+        QString text = u"one two"_s;
+        QCOMPARE(locator.searchNormalized(text, u"two"_s).size(), 1);
+        // A changed copy of the same text: the kept words must not be reused.
+        text[4] = u'x';
+        QCOMPARE(locator.searchNormalized(text, u"two"_s).size(), 0);
+        QCOMPARE(locator.searchNormalized(text, u"xwo"_s).size(), 1);
+        // An equal text in another buffer.
+        const QString other = QStringList{u"one"_s, u"xwo"_s}.join(u' ');
+        QCOMPARE(
+            describe(locator.searchNormalized(other, u"one xwo"_s)), QStringList{u"0-1|one xwo|0-3,4-7"_s});
+        QCOMPARE(locator.searchNormalized(u"three"_s, u"one"_s).size(), 0);
+    }
+
+    void indexBuiltInBackground()
+    {
+        const QString text
+            = u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u064E\u0647\u0650 "
+              u"\u0627\u0644\u0631\u0651\u064E\u062D\u0652\u0645\u064E\u0670\u0646\u0650"_s;
+        auto future = PhraseIndex::buildInBackground(text);
+        future.waitForFinished();
+        TextSearchNormalizer locator;
+        locator.setIndex(future.result());
+        const QString query = u"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647"_s;
+        QCOMPARE(describe(locator.searchNormalized(text, query)),
+            describe(locator.searchNormalizedDirect(text, query)));
+        QCOMPARE(locator.searchNormalized(text, query).size(), 1);
+    }
+
+    void textForms()
+    {
+        const WordPosition p{u"\u06A9\u062A\u0627\u0628"_s, 3, 7};
+        QCOMPARE(p.toString(), u"\"\u06A9\u062A\u0627\u0628\" (\u0645\u0648\u0642\u0639\u06CC\u062A: 3-7)"_s);
+        PhraseSearchResult r;
+        r.matchedText = u"a b"_s;
+        r.positions = {WordPosition{u"a"_s, 0, 1}, WordPosition{u"b"_s, 3, 4}};
+        r.startWordIndex = 4;
+        r.endWordIndex = 5;
+        QCOMPARE(r.toString(),
+            u"\u0639\u0628\u0627\u0631\u062A: \"a b\", \u0645\u0648\u0642\u0639\u06CC\u062A: 4-5"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextSearchNormalizer)
+#include "tst_text_search_normalizer.moc"
