@@ -1,0 +1,103 @@
+#pragma once
+
+#include "data/database_worker.h"
+#include "models/author.h"
+#include "models/book.h"
+#include "models/book_category.h"
+#include "models/book_content.h"
+#include "models/book_details.h"
+#include "models/book_file.h"
+#include "models/mafatih_content.h"
+#include "models/mafatih_section.h"
+#include "models/mafatih_topic.h"
+#include "models/post.h"
+#include "models/post_category.h"
+#include "models/post_file.h"
+#include "models/text_entity.h"
+
+#include <QFuture>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+struct sqlite3;
+struct SearchResult;
+
+// The one access object of the content database. The connection is opened
+// on first use (copying the packaged database when it is missing) and kept
+// for the life of the process. Every operation returns a future; its
+// statements run on the database worker in the order the operations were
+// called, and a failure arrives as AppError carrying the message.
+class DatabaseHelper
+{
+public:
+    static DatabaseHelper &instance();
+
+    // The open connection, opening it first when needed. Callers that ask
+    // while the first opening is under way share that one opening.
+    QFuture<sqlite3 *> database();
+
+    // Runs `work` on the database worker with the open connection.
+    template<class T>
+    QFuture<T> run(std::function<T(sqlite3 *)> work)
+    {
+        QFuture<sqlite3 *> db = database();
+        // The worker runs one task at a time in queue order, so the opening
+        // queued before (or already done) has finished when this runs;
+        // result() rethrows its failure.
+        return DatabaseWorker::run([db, work = std::move(work)]() -> T { return work(db.result()); });
+    }
+
+    // Post catalogue.
+    QFuture<QList<PostCategory>> getRootCategories(const QString &languageCode);
+    QFuture<QList<PostCategory>> getAllCategories(const QString &languageCode);
+    QFuture<QList<PostCategory>> getSubcategories(qint64 parentId);
+    QFuture<QList<Post>> getPostsByCategory(qint64 categoryId);
+    QFuture<std::optional<Post>> getPostDetailsById(qint64 postId);
+    QFuture<std::optional<Post>> getNextPost(qint64 postId, qint64 categoryId);
+    QFuture<std::optional<Post>> getPreviousPost(qint64 postId, qint64 categoryId);
+    QFuture<QList<TextEntity>> getTextEntitiesForPost(qint64 postId);
+    QFuture<QList<PostFile>> getPostFiles(qint64 postId);
+
+    // Library catalogue.
+    QFuture<BookDetails> getBookDetails(qint64 bookId);
+    QFuture<std::optional<BookContent>> getBookContent(qint64 bookId);
+    QFuture<QList<BookFile>> getBookFiles(qint64 bookId);
+    QFuture<QList<Book>> getBooksByCategory(qint64 bookCategoryId);
+    QFuture<QList<Book>> getBooksByAuthor(qint64 authorId);
+    QFuture<QList<BookCategory>> getParentBookCategoriesByLanguageCode(const QString &languageCode);
+    QFuture<QList<Author>> getAuthorsByLanguageCode(const QString &languageCode);
+
+    // Prayer-book catalogue.
+    QFuture<QList<MafatihSection>> getAllMafatihSections();
+    QFuture<QList<MafatihTopic>> getTopicsBySectionId(qint64 sectionId);
+    QFuture<std::optional<MafatihTopic>> getMafatihTopicById(qint64 topicId);
+    QFuture<std::optional<MafatihTopic>> getNextTopic(const MafatihTopic &topic);
+    QFuture<std::optional<MafatihTopic>> getPreviousTopic(const MafatihTopic &topic);
+    QFuture<QList<MafatihContent>> getContentsByTopicId(qint64 topicId);
+    QFuture<QList<MafatihTopic>> searchMafatihTopics(const QString &text);
+
+    // Global search over the index (database_helper_search.cpp).
+    QFuture<QList<SearchResult>> search(const QString &normalizedQuery, const QString &languageCode);
+
+    // The same reads on the worker, for work that already holds the connection.
+    static QList<PostFile> readPostFiles(sqlite3 *db, qint64 postId);
+    static QList<TextEntity> readTextEntitiesForPost(sqlite3 *db, qint64 postId);
+    static std::optional<BookContent> readBookContent(sqlite3 *db, qint64 bookId);
+    static QList<BookFile> readBookFiles(sqlite3 *db, qint64 bookId);
+
+    // Tests and benchmarks: forget the connection (closing it) so that the
+    // next operation starts again from the existence test.
+    static void resetForTesting();
+
+private:
+    DatabaseHelper() = default;
+    static sqlite3 *openOnWorker();
+
+    std::atomic<sqlite3 *> m_slot{nullptr};
+    QMutex m_openingMutex;
+    QFuture<sqlite3 *> m_opening;
+};

@@ -1,0 +1,80 @@
+// The prayer-book catalogue: sections, topics and their rows.
+#include "data/database_helper.h"
+#include "data/sql.h"
+
+namespace {
+std::optional<MafatihTopic> firstTopic(const QList<Row> &rows)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    return MafatihTopic::fromMap(rows.first());
+}
+}
+
+QFuture<QList<MafatihSection>> DatabaseHelper::getAllMafatihSections()
+{
+    return run<QList<MafatihSection>>(
+        [](sqlite3 *db) { return MafatihSection::fromMapList(Sql::queryTable(db, QStringLiteral("MafatihSection"))); });
+}
+
+QFuture<QList<MafatihTopic>> DatabaseHelper::getTopicsBySectionId(qint64 sectionId)
+{
+    return run<QList<MafatihTopic>>([sectionId](sqlite3 *db) {
+        return MafatihTopic::fromMapList(Sql::queryTable(db, QStringLiteral("MafatihTopic"),
+                                                         QStringLiteral("MafatihSectionId = ?"), {sectionId},
+                                                         QStringLiteral("DisplayOrder ASC")));
+    });
+}
+
+QFuture<std::optional<MafatihTopic>> DatabaseHelper::getMafatihTopicById(qint64 topicId)
+{
+    return run<std::optional<MafatihTopic>>([topicId](sqlite3 *db) {
+        return firstTopic(Sql::queryTable(db, QStringLiteral("MafatihTopic"), QStringLiteral("Id = ?"), {topicId}));
+    });
+}
+
+QFuture<std::optional<MafatihTopic>> DatabaseHelper::getNextTopic(const MafatihTopic &topic)
+{
+    const qint64 section = topic.MafatihSectionId;
+    const qint64 order = topic.DisplayOrder;
+    return run<std::optional<MafatihTopic>>([section, order](sqlite3 *db) {
+        return firstTopic(Sql::queryTable(db, QStringLiteral("MafatihTopic"),
+                                          QStringLiteral("MafatihSectionId = ? AND DisplayOrder > ? AND Type = 1"),
+                                          {section, order}, QStringLiteral("DisplayOrder"), 1));
+    });
+}
+
+QFuture<std::optional<MafatihTopic>> DatabaseHelper::getPreviousTopic(const MafatihTopic &topic)
+{
+    const qint64 section = topic.MafatihSectionId;
+    const qint64 order = topic.DisplayOrder;
+    return run<std::optional<MafatihTopic>>([section, order](sqlite3 *db) {
+        return firstTopic(Sql::queryTable(db, QStringLiteral("MafatihTopic"),
+                                          QStringLiteral("MafatihSectionId = ? AND DisplayOrder < ? AND Type = 1"),
+                                          {section, order}, QStringLiteral("DisplayOrder DESC"), 1));
+    });
+}
+
+QFuture<QList<MafatihContent>> DatabaseHelper::getContentsByTopicId(qint64 topicId)
+{
+    return run<QList<MafatihContent>>([topicId](sqlite3 *db) {
+        return MafatihContent::fromMapList(Sql::queryTable(db, QStringLiteral("MafatihContent"),
+                                                           QStringLiteral("MafatihTopicId = ?"), {topicId},
+                                                           QStringLiteral("DisplayOrder")));
+    });
+}
+
+QFuture<QList<MafatihTopic>> DatabaseHelper::searchMafatihTopics(const QString &text)
+{
+    // The text as typed: "%" and "_" in it act as wildcards, as LIKE does.
+    const QString pattern = u'%' + text + u'%';
+    return run<QList<MafatihTopic>>([pattern](sqlite3 *db) {
+        return MafatihTopic::fromMapList(
+            Sql::query(db,
+                       QStringLiteral("SELECT t.* FROM MafatihTopic t"
+                                      " LEFT JOIN MafatihContent c ON t.Id = c.MafatihTopicId"
+                                      " WHERE t.Text LIKE ? OR c.Text LIKE ? OR c.Translate LIKE ?"
+                                      " GROUP BY t.Id ORDER BY t.DisplayOrder"),
+                       {pattern, pattern, pattern}));
+    });
+}

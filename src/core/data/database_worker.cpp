@@ -1,0 +1,22 @@
+#include "database_worker.h"
+
+namespace DatabaseWorker {
+
+QThreadPool *pool()
+{
+    static QThreadPool *p = [] {
+        auto *pool = new QThreadPool; // lives for the process, like the connection
+        pool->setMaxThreadCount(1);
+        pool->setExpiryTimeout(-1); // keep the one thread: the connection stays with it
+        pool->setObjectName(QStringLiteral("DatabaseWorker"));
+        return pool;
+    }();
+    return p;
+}
+
+void waitForIdle()
+{
+    pool()->waitForDone();
+}
+
+} // namespace DatabaseWorker

@@ -1,0 +1,128 @@
+#include "sql.h"
+
+#include "helper/app_error.h"
+
+#include <sqlite3.h>
+
+namespace Sql {
+
+namespace {
+[[noreturn]] void fail(sqlite3 *db)
+{
+    throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+struct Statement
+{
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+void bind(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &params)
+{
+    if (params.size() != sqlite3_bind_parameter_count(stmt))
+        throw AppError(QStringLiteral("statement expects %1 parameters, got %2")
+                           .arg(sqlite3_bind_parameter_count(stmt))
+                           .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        int rc;
+        if (RowValue::isNull(v)) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else if (RowValue::isInteger(v) || v.typeId() == QMetaType::Bool) {
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        } else if (RowValue::isText(v)) {
+            const QByteArray u = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, i + 1, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        } else {
+            throw AppError(QStringLiteral("cannot bind a parameter of type ")
+                           + QString::fromLatin1(v.typeName()));
+        }
+        if (rc != SQLITE_OK)
+            fail(db);
+    }
+}
+}
+
+QList<Row> query(sqlite3 *db, const QString &sql, const QVariantList &params)
+{
+    Statement s;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
+        fail(db);
+    if (!s.stmt)
+        return {};
+    bind(db, s.stmt, params);
+
+    const int columns = sqlite3_column_count(s.stmt);
+    QStringList names;
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+
+    QList<Row> rows;
+    for (;;) {
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(db);
+        Row row;
+        for (int c = 0; c < columns; ++c) {
+            QVariant v;
+            switch (sqlite3_column_type(s.stmt, c)) {
+            case SQLITE_INTEGER:
+                v = qint64(sqlite3_column_int64(s.stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(s.stmt, c);
+                break;
+            case SQLITE_TEXT: {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, c));
+                v = QString::fromUtf8(p, sqlite3_column_bytes(s.stmt, c));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto *p = static_cast<const char *>(sqlite3_column_blob(s.stmt, c));
+                v = QByteArray(p, sqlite3_column_bytes(s.stmt, c));
+                break;
+            }
+            default: // SQLITE_NULL
+                break;
+            }
+            row.insert(names.at(c), v);
+        }
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QList<Row> queryTable(sqlite3 *db, const QString &table, const QString &where, const QVariantList &params,
+                      const QString &orderBy, int limit)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    if (limit >= 0)
+        sql += QStringLiteral(" LIMIT ") + QString::number(limit);
+    return query(db, sql, params);
+}
+
+void execute(sqlite3 *db, const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        throw AppError(message);
+    }
+}
+
+} // namespace Sql
