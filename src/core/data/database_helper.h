@@ -24,6 +24,7 @@
 #include <optional>
 
 struct sqlite3;
+struct NormalizedContent;
 struct SearchResult;
 
 // The one access object of the content database. The connection is opened
@@ -96,6 +97,16 @@ public:
 private:
     DatabaseHelper() = default;
     static sqlite3 *openOnWorker();
+
+    // The steps of search(), run on the worker (database_helper_search.cpp).
+    static QList<NormalizedContent> _searchNormalizedContent(sqlite3 *db, const QString &normalizedQuery,
+                                                             const QString &languageCode);
+    static std::optional<SearchResult> _processPost(sqlite3 *db, const NormalizedContent &indexRow,
+                                                    const QString &normalizedQuery);
+    static std::optional<SearchResult> _processBookContent(sqlite3 *db, const NormalizedContent &indexRow,
+                                                           const QString &normalizedQuery);
+    static QString _extractSnippet(const QString &text, const QString &normalizedQuery);
+    friend class DatabaseSearchProbe; // tests and benchmarks time and check the steps apart
 
     std::atomic<sqlite3 *> m_slot{nullptr};
     QMutex m_openingMutex;
