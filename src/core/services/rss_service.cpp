@@ -1,0 +1,209 @@
+#include "rss_service.h"
+
+#include "helper/app_error.h"
+#include "services/network.h"
+
+#include <QFutureInterface>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Named entities other than the five of XML stay in the text as written
+// ("&nbsp;") instead of failing the whole feed.
+class KeepUndeclaredEntities : public QXmlStreamEntityResolver
+{
+public:
+    QString resolveUndeclaredEntity(const QString &name) override
+    {
+        return QStringLiteral("&amp;") + name + u';';
+    }
+};
+
+// The value of the "charset" parameter of a Content-Type header, if any.
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts.at(i).trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0 || param.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = param.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value.trimmed();
+    }
+    return {};
+}
+
+// The item being read: its place in the result and the children seen so far.
+struct OpenItem
+{
+    qsizetype slot = 0;
+    int depth = 0;
+    QVariantMap map;
+    int childDepth = -1; // depth of the direct child being read, -1 between children
+    QString childName;
+    QString childText;
+    QXmlStreamAttributes childAttributes;
+};
+
+QVariant childValue(const OpenItem &item)
+{
+    if (item.childName != QLatin1String("enclosure"))
+        return item.childText;
+    QVariantMap attributes;
+    if (item.childAttributes.hasAttribute(QStringLiteral("url")))
+        attributes.insert(
+            QStringLiteral("@url"), item.childAttributes.value(QStringLiteral("url")).toString());
+    if (item.childAttributes.hasAttribute(QStringLiteral("type")))
+        attributes.insert(
+            QStringLiteral("@type"), item.childAttributes.value(QStringLiteral("type")).toString());
+    return attributes;
+}
+
+} // namespace
+
+QList<RssItem> RssService::_parseRss(QXmlStreamReader &document)
+{
+    static KeepUndeclaredEntities keepEntities;
+    // Names are compared as written ("content:encoded"), whether or not the
+    // feed declares the prefix.
+    document.setNamespaceProcessing(false);
+    document.setEntityResolver(&keepEntities);
+
+    std::vector<std::optional<QVariantMap>> found;
+    std::vector<OpenItem> open; // items inside items are rare but allowed
+    int depth = 0;
+    while (!document.atEnd()) {
+        switch (document.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            for (OpenItem &item : open) {
+                if (item.childDepth < 0 && depth == item.depth + 1) {
+                    item.childDepth = depth;
+                    item.childName = document.qualifiedName().toString();
+                    item.childText.clear();
+                    item.childAttributes = document.attributes();
+                }
+            }
+            if (document.qualifiedName() == QLatin1String("item")) {
+                OpenItem item;
+                item.slot = qsizetype(found.size());
+                item.depth = depth;
+                found.emplace_back();
+                open.push_back(std::move(item));
+            }
+            break;
+        }
+        case QXmlStreamReader::Characters: // text and CDATA alike
+            for (OpenItem &item : open) {
+                if (item.childDepth >= 0)
+                    item.childText += document.text();
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (!open.empty() && open.back().depth == depth) {
+                found[size_t(open.back().slot)] = std::move(open.back().map);
+                open.pop_back();
+            }
+            for (OpenItem &item : open) {
+                if (item.childDepth == depth) {
+                    item.map.insert(item.childName, childValue(item)); // a later duplicate wins
+                    item.childDepth = -1;
+                }
+            }
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (document.hasError()) {
+        throw AppError(QStringLiteral("XML error at line %1, column %2: %3")
+                           .arg(document.lineNumber())
+                           .arg(document.columnNumber())
+                           .arg(document.errorString()));
+    }
+
+    QList<RssItem> items;
+    items.reserve(qsizetype(found.size()));
+    for (const std::optional<QVariantMap> &map : found)
+        items.append(RssItem::fromXml(map.value_or(QVariantMap())));
+    return items;
+}
+
+QList<RssItem> RssService::parseBody(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            QString text = decoder.decode(body);
+            if (decoder.hasError())
+                throw AppError(
+                    QStringLiteral("The feed is not valid %1 text").arg(QString::fromLatin1(charset)));
+            if (text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+            // Text given as a string: the reader ignores the declared encoding.
+            QXmlStreamReader reader(text);
+            return _parseRss(reader);
+        }
+    }
+    QXmlStreamReader reader(body);
+    return _parseRss(reader);
+}
+
+QFuture<QList<RssItem>> RssService::fetchRssFeed(const QString &address, const Options &options)
+{
+    QFutureInterface<QList<RssItem>> result;
+    result.reportStarted();
+    const auto fail = [](QFutureInterface<QList<RssItem>> &future, const QString &cause) {
+        future.reportException(AppError(kConnectionError + cause));
+        future.reportFinished();
+    };
+
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid()) {
+        fail(result, QStringLiteral("Invalid address: ") + url.errorString());
+        return result.future();
+    }
+    const QString scheme = url.scheme().toLower();
+    const bool web
+        = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    const bool localFile = options.allowLocalFile && url.isLocalFile();
+    if (!web && !localFile) {
+        fail(result, QStringLiteral("Unsupported scheme '%1' in URI %2").arg(url.scheme(), address));
+        return result.future();
+    }
+
+    QNetworkAccessManager *manager = options.manager ? options.manager : Network::manager();
+    QNetworkReply *reply = manager->get(QNetworkRequest(url));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, result, fail]() mutable {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() != 200) {
+            fail(result, QStringLiteral("Exception: Error receiving feed: %1").arg(status.toInt()));
+            return;
+        }
+        if (reply->error() != QNetworkReply::NoError) {
+            fail(result, reply->errorString());
+            return;
+        }
+        try {
+            const QList<RssItem> items = parseBody(reply->readAll(), reply->rawHeader("Content-Type"));
+            result.reportResult(items);
+            result.reportFinished();
+        } catch (const AppError &e) {
+            fail(result, e.message());
+        }
+    });
+    return result.future();
+}
