@@ -16,7 +16,8 @@ QThreadPool *pool()
 
 void waitForIdle()
 {
-    pool()->waitForDone();
+    // Tasks run in queue order: once this one has run, all earlier ones have.
+    run([] {}).waitForFinished();
 }
 
 } // namespace DatabaseWorker

@@ -1,21 +1,45 @@
 #pragma once
 
+#include <QException>
 #include <QFuture>
+#include <QPromise>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+#include <type_traits>
 
 // The one background thread on which every SQLite statement of the content
 // database runs. Tasks run one at a time, in the order they were queued, so
 // statements execute in the order they were issued and the interface thread
 // never waits on SQLite.
+//
+// The futures are made from a promise rather than by QtConcurrent::run: a
+// QtConcurrent future lets a thread that waits on it run the queued task
+// itself, which would break both the one-thread rule and the order.
 namespace DatabaseWorker {
 
 QThreadPool *pool();
 
 template<class F>
-auto run(F &&task)
+auto run(F task) -> QFuture<std::invoke_result_t<F &>>
 {
-    return QtConcurrent::run(pool(), std::forward<F>(task));
+    using T = std::invoke_result_t<F &>;
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    pool()->start([promise, task = std::move(task)]() mutable {
+        try {
+            if constexpr (std::is_void_v<T>)
+                task();
+            else
+                promise->addResult(task());
+        } catch (const QException &e) {
+            promise->setException(e);
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
 }
 
 // Blocks until every queued task has run (tests and benchmarks only).

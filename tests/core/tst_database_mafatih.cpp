@@ -1,0 +1,170 @@
+// The prayer-book catalogue: sections, topics of a section, readable
+// neighbours, content rows and the search over titles and rows.
+#include "data/database_helper.h"
+#include "fixture_database.h"
+#include "future_result.h"
+#include "test_env.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Section 1: (DisplayOrder, Type) = (1,2) heading, (2,1), (3,2) heading,
+// (4,1), (6,3) other kind. Section 2 holds topic 20 at order 5 (never a
+// neighbour of section 1); section 3 two readable topics of equal order.
+const QString kBook = QStringLiteral(R"(
+INSERT INTO MafatihSection VALUES (2, 'Second', 1), (1, 'First', 1), (3, 'English section', 3);
+INSERT INTO MafatihTopic VALUES
+  (10, 'Heading one', 1, 2, 1),
+  (11, 'Morning prayer', 1, 1, 2),
+  (12, 'Heading two', 1, 2, 3),
+  (13, 'Evening prayer', 1, 1, 4),
+  (30, 'Twin one', 3, 1, 7),
+  (31, 'Twin two', 3, 1, 7),
+  (15, 'Other kind', 1, 3, 6),
+  (20, 'Far away', 2, 1, 5);
+INSERT INTO MafatihContent VALUES
+  (1, 11, 'Line three', 'Translation three', 3, 1),
+  (2, 11, 'Line one', NULL, 1, 2),
+  (3, 11, 'Line two', 'Translation two', 2, 1),
+  (4, 13, 'light of the heavens', 'light', 1, 1),
+  (5, 13, 'light upon light', 'light again', 2, 1),
+  (6, 20, 'مَعَ', 'با', 1, 1);
+)");
+
+QStringList texts(const QList<MafatihTopic> &list)
+{
+    QStringList n;
+    for (const auto &t : list)
+        n << t.Text;
+    return n;
+}
+
+std::optional<qint64> idOf(const std::optional<MafatihTopic> &t)
+{
+    return t ? t->Id : std::nullopt;
+}
+}
+
+class TestDatabaseMafatih : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QTemporaryDir> tmp;
+    DatabaseHelper &db = DatabaseHelper::instance();
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        tmp = std::make_unique<QTemporaryDir>();
+        FixtureDatabase::install(tmp->path(), FixtureDatabase::languages() + kBook);
+    }
+    void cleanup()
+    {
+        FixtureDatabase::uninstall();
+        tmp.reset();
+        env.reset();
+    }
+
+    void sectionsOfAllLanguagesInStorageOrder()
+    {
+        const QList<MafatihSection> sections = db.getAllMafatihSections().result();
+        QStringList n;
+        for (const auto &s : sections)
+            n << s.Text;
+        // Rowid order of an integer-keyed table: by Id.
+        QCOMPARE(n, (QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("English section")}));
+        QCOMPARE(sections.at(2).LanguageId, 3);
+    }
+
+    void topicsOfASection()
+    {
+        const QList<MafatihTopic> topics = db.getTopicsBySectionId(1).result();
+        QCOMPARE(topics.size(), 5);
+        QCOMPARE(topics.at(0).Type, MafatihTopic::kHeading);
+        QCOMPARE(topics.at(0).Text, QStringLiteral("Heading one"));
+        QCOMPARE(topics.at(4).Type, 3);
+        QVERIFY(db.getTopicsBySectionId(9).result().isEmpty());
+    }
+
+    void topicById()
+    {
+        const std::optional<MafatihTopic> t = db.getMafatihTopicById(13).result();
+        QVERIFY(t.has_value());
+        QCOMPARE(t->MafatihSectionId, 1);
+        QCOMPARE(t->DisplayOrder, 4);
+        QCOMPARE(db.getMafatihTopicById(99).result(), std::nullopt);
+    }
+
+    void neighbours_data()
+    {
+        QTest::addColumn<qint64>("topic");
+        QTest::addColumn<std::optional<qint64>>("next");
+        QTest::addColumn<std::optional<qint64>>("previous");
+        // Headings and other kinds are skipped; the same DisplayOrder is
+        // neither next nor previous; the section is never left.
+        QTest::newRow("at 2") << qint64(11) << std::optional<qint64>(13) << std::optional<qint64>();
+        QTest::newRow("at 4") << qint64(13) << std::optional<qint64>() << std::optional<qint64>(11);
+        QTest::newRow("equal order") << qint64(30) << std::optional<qint64>() << std::optional<qint64>();
+        QTest::newRow("heading at 3") << qint64(12) << std::optional<qint64>(13) << std::optional<qint64>(11);
+        QTest::newRow("other kind at 6") << qint64(15) << std::optional<qint64>() << std::optional<qint64>(13);
+        QTest::newRow("alone in section 2") << qint64(20) << std::optional<qint64>() << std::optional<qint64>();
+    }
+    void neighbours()
+    {
+        QFETCH(qint64, topic);
+        const MafatihTopic t = *db.getMafatihTopicById(topic).result();
+        const std::optional<MafatihTopic> next = db.getNextTopic(t).result();
+        const std::optional<MafatihTopic> previous = db.getPreviousTopic(t).result();
+        QTEST(idOf(next), "next");
+        QTEST(idOf(previous), "previous");
+    }
+
+    void contentsInOrder()
+    {
+        const QList<MafatihContent> rows = db.getContentsByTopicId(11).result();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).Text, QStringLiteral("Line one"));
+        QCOMPARE(rows.at(0).Type, MafatihContent::kHighlighted);
+        QCOMPARE(rows.at(0).Translate, std::nullopt);
+        QCOMPARE(rows.at(2).Translate, std::optional(QStringLiteral("Translation three")));
+        QVERIFY(db.getContentsByTopicId(10).result().isEmpty()); // a heading
+        QVERIFY(db.getContentsByTopicId(999).result().isEmpty());
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("topics");
+        QTest::newRow("title without rows") << "Heading t" << QStringList{u"Heading two"_s};
+        QTest::newRow("many matching rows, listed once") << "light" << QStringList{u"Evening prayer"_s};
+        QTest::newRow("translation") << "Translation two" << QStringList{u"Morning prayer"_s};
+        QTest::newRow("ASCII case ignored") << "MORNING" << QStringList{u"Morning prayer"_s};
+        QTest::newRow("all sections, by DisplayOrder")
+            << "a" << QStringList{u"Heading one"_s, u"Morning prayer"_s, u"Heading two"_s, u"Evening prayer"_s, u"Far away"_s};
+        QTest::newRow("underscore is a wildcard") << "Line_t" << QStringList{u"Morning prayer"_s};
+        QTest::newRow("vowel marks are kept") << "مع" << QStringList{};
+        QTest::newRow("with its marks") << "مَعَ" << QStringList{u"Far away"_s};
+        QTest::newRow("no match") << "zzz" << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, text);
+        QTEST(texts(db.searchMafatihTopics(text).result()), "topics");
+    }
+
+    void badRowFailsTheList()
+    {
+        FixtureDatabase::install(tmp->path(), kBook + QStringLiteral(
+            "INSERT INTO MafatihContent VALUES (7, 11, NULL, NULL, 4, 1);"));
+        const std::optional<QString> error = FutureResult::failure(db.getContentsByTopicId(11));
+        QVERIFY(error && error->contains(QStringLiteral("'Text'")));
+        QCOMPARE(db.getContentsByTopicId(13).result().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseMafatih)
+#include "tst_database_mafatih.moc"
