@@ -1,6 +1,13 @@
 #pragma once
 
+#include "helper/text_style.h"
+#include "models/footnote.h"
+#include "models/text_entity.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 // Static helpers shared by the screens and services.
@@ -12,4 +19,26 @@ public:
     // The `src` of the first <img> of an HTML fragment, in document order,
     // parsed leniently; nothing when there is no image or it has no `src`.
     static std::optional<QString> findFirstUrlFromHtml(const QString &html);
+
+    // --- Styled text (app_utils_text.cpp) ---
+
+    // The style of an annotation type ("bold", "link", "highlight", ...);
+    // any other type gets the plain run style.
+    static TextStyle getTextStyleForEntity(const QString &type, const StyleTheme &theme);
+
+    // The annotations plus a "subject_marker" for every occurrence of each
+    // subject text and a "footnote_marker" for every "[n]" of each footnote,
+    // sorted by Offset (equal offsets keep their order). Empty subject texts
+    // are skipped.
+    static QList<TextEntity> addSubjectsAndFootnotesToEntities(const QList<Footnote> &footNotes,
+                                                               const QList<TextEntity> &entities,
+                                                               const QStringList &subjects,
+                                                               const QString &text);
+
+    // Opens a link from content. Only web and mail addresses leave the
+    // program; anything else writes "Could not launch <url>" to the log.
+    // Feed addresses go to `openFeed` (the feed screen) instead of the
+    // browser. Nothing happens for an absent url.
+    static void launchURL(const std::optional<QString> &url,
+                          const std::function<void(const QString &)> &openFeed = {});
 };

@@ -1,0 +1,119 @@
+// AppUtils: annotation styles, marker annotations and opening links.
+#include "helper/app_utils.h"
+
+#include "helper/console_log.h"
+#include "helper/url_policy.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+QColor alpha(const QColor &c, double opacity)
+{
+    QColor out = c;
+    out.setAlphaF(float(opacity));
+    return out;
+}
+
+} // namespace
+
+TextStyle AppUtils::getTextStyleForEntity(const QString &type, const StyleTheme &t)
+{
+    TextStyle s;
+    s.fontSize = t.bodyMediumSize + 2;
+    s.lineHeight = 1.6;
+    s.color = t.onSurface;
+    const QColor surfaceVariant = t.surfaceVariant.value_or(t.surface);
+    if (type == u"bold") {
+        s.weight = 700;
+    } else if (type == u"italic") {
+        s.italic = true;
+    } else if (type == u"underline") {
+        s.underline = true;
+    } else if (type == u"code") {
+        s.background = alpha(surfaceVariant, 0.5);
+        s.fontFamily = QStringLiteral("monospace");
+    } else if (type == u"link") {
+        s.color = t.primary;
+        s.underline = true;
+    } else if (type == u"blockquote") {
+        s.color = t.onSurfaceVariant.value_or(t.onSurface);
+        s.background = alpha(surfaceVariant, 0.3);
+        s.italic = true;
+    } else if (type == u"subject") {
+        s.color = t.primary;
+        s.background = alpha(t.primaryContainer.value_or(t.primary), 0.3);
+        s.weight = 700;
+    } else if (type == u"footnote") {
+        s.color = t.secondary;
+        s.background = alpha(t.secondaryContainer.value_or(t.secondary), 0.3);
+        s.underline = true;
+    } else if (type == u"highlight") {
+        s.color = t.onSecondaryContainer.value_or(t.onSecondary);
+        s.background = alpha(t.secondaryContainer.value_or(t.secondary), 0.7);
+    } else if (type == u"current_highlight") {
+        s.color = t.onPrimaryContainer.value_or(t.onPrimary);
+        s.background = alpha(t.primaryContainer.value_or(t.primary), 0.8);
+        s.weight = 700;
+    }
+    return s;
+}
+
+QList<TextEntity> AppUtils::addSubjectsAndFootnotesToEntities(const QList<Footnote> &footNotes,
+                                                              const QList<TextEntity> &entities,
+                                                              const QStringList &subjects,
+                                                              const QString &text)
+{
+    QList<TextEntity> out = entities;
+    qint64 next = 0;
+    if (!entities.isEmpty()) {
+        next = std::max_element(entities.begin(), entities.end(),
+                                [](const TextEntity &a, const TextEntity &b) { return a.Id < b.Id; })
+                   ->Id
+               + 1;
+    }
+    auto addEvery = [&](const QString &needle, const QString &name, qint64 entityId, const QString &type) {
+        // An empty needle would match everywhere; it marks nothing.
+        if (needle.isEmpty())
+            return;
+        for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + needle.size())) {
+            TextEntity e;
+            e.Id = next++;
+            e.EntityName = name;
+            e.EntityId = entityId;
+            e.Type = type;
+            e.Offset = at;
+            e.Length = needle.size();
+            out.append(e);
+        }
+    };
+    for (const QString &subject : subjects)
+        addEvery(subject, QStringLiteral("subject_marker"), subjects.indexOf(subject), QStringLiteral("subject"));
+    for (const Footnote &f : footNotes)
+        addEvery(u'[' + QString::number(f.number) + u']', QStringLiteral("footnote_marker"), f.number,
+                 QStringLiteral("footnote"));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
+    return out;
+}
+
+void AppUtils::launchURL(const std::optional<QString> &url, const std::function<void(const QString &)> &openFeed)
+{
+    if (!url)
+        return;
+    const QUrl uri(*url);
+    // Content decides what a link says, so only web and mail addresses are
+    // handed to the system: never a local file, a script or another handler.
+    if (!UrlPolicy::isSafeToOpen(uri)) {
+        ConsoleLog::write(QStringLiteral("Could not launch ") + *url);
+        return;
+    }
+    if (UrlPolicy::isFeedAddress(*url) && openFeed) {
+        openFeed(*url);
+        return;
+    }
+    if (!QDesktopServices::openUrl(uri))
+        ConsoleLog::write(QStringLiteral("Could not launch ") + *url);
+}
