@@ -55,9 +55,10 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("rtl");
         QTest::addColumn<QString>("title");
-        QTest::newRow("fa") << "fa" << true << QStringLiteral("ولورین");
-        QTest::newRow("ar") << "ar" << true << QStringLiteral("فيلورين");
-        QTest::newRow("en") << "en" << false << QStringLiteral("Velorin");
+        QTest::addColumn<QString>("homeTitle");
+        QTest::newRow("fa") << "fa" << true << QStringLiteral("ولورین") << QStringLiteral("نرم‌افزار جامع ولورین");
+        QTest::newRow("ar") << "ar" << true << QStringLiteral("فيلورين") << QStringLiteral("برنامج فيلورين الشامل");
+        QTest::newRow("en") << "en" << false << QStringLiteral("Velorin") << QStringLiteral("Velorin Comprehensive Software");
     }
     void direction()
     {
@@ -70,7 +71,7 @@ private slots:
         QTEST(window->title(), "title");
         QQuickItem *homeTitle = item("homeTitle");
         QVERIFY(homeTitle);
-        QCOMPARE(homeTitle->property("text").toString(), window->title());
+        QTEST(homeTitle->property("text").toString(), "homeTitle");
         // Every screen below the root inherits the mirroring.
         QCOMPARE(window->property("rightToLeft").toBool(), rtl);
         QCOMPARE(QQmlProperty(root, QStringLiteral("LayoutMirroring.enabled"), qmlContext(root)).read().toBool(), rtl);

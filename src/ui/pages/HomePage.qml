@@ -1,43 +1,204 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velorin
 
-// The start screen.
+// The first screen: the title, the banner carousel and one tile per root
+// category (with the library and, in Persian, the prayer book), a search
+// button and the drawer.
 Page {
     id: page
     objectName: "homePage"
+
+    readonly property alias controller: controller
+    readonly property alias drawer: drawer
+    readonly property var colors: ContextExtension.appColors
+    readonly property string bodyFamily: ContextExtension.textTheme.bodyMedium.family
+
     background: Rectangle { color: AppTheme.scaffoldBackground }
 
+    HomeController { id: controller }
+
+    // Opens the drawer at once (the screenshot tool calls it).
+    function openDrawer() {
+        drawer.open()
+    }
+
+    function openSettings() {
+        drawer.close()
+        return page.StackView.view.push("qrc:/qt/qml/Velorin/SettingsScreen.qml")
+    }
+
+    function openTile(category) {
+        const target = controller.targetOf(category.Name)
+        // The library and the prayer book have no screen yet.
+        if (target !== "category")
+            return
+        return page.StackView.view.push("qrc:/qt/qml/Velorin/CategoryDetailScreen.qml",
+                                        { category: category, allCategories: controller.allCategories })
+    }
+
     header: ToolBar {
+        Material.background: AppTheme.appBarBackground
+        Material.elevation: 0
+        height: 56
         background: Rectangle { color: AppTheme.appBarBackground }
-        Label {
-            anchors.centerIn: parent
-            text: ContextExtension.translate("Velorin")
-            color: AppTheme.appBarForeground
-            font: ContextExtension.textTheme.titleLarge
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 4
+            ToolButton {
+                objectName: "drawerButton"
+                contentItem: AppIcon { name: "menu"; color: page.colors.iconTint }
+                onClicked: drawer.open()
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: "searchButton"
+                // The search screen comes later; the button is in place.
+                contentItem: AppIcon { name: "search"; color: page.colors.iconTint }
+            }
         }
     }
 
-    ColumnLayout {
+    BusyIndicator {
+        objectName: "homeProgress"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 480)
-        spacing: 12
-        Label {
+        visible: controller.loading
+        running: visible
+    }
+
+    ColumnLayout {
+        objectName: "homeBody"
+        anchors.fill: parent
+        spacing: 0
+        visible: !controller.loading
+
+        GradientText {
             objectName: "homeTitle"
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            text: ContextExtension.translate("Velorin")
-            color: ContextExtension.appColors.brandText
-            font: ContextExtension.textTheme.headlineLarge
+            Layout.margins: 16
+            Layout.bottomMargin: 4
+            Layout.preferredHeight: implicitHeight
+            text: ContextExtension.translate("Velorin Comprehensive Software")
+            font.family: page.bodyFamily
+            font.pixelSize: 22
+            font.bold: true
+            color: page.colors.brandText
+            startColor: page.colors.gradientStart
+            endColor: page.colors.gradientEnd
+            horizontalAlignment: Qt.AlignHCenter
         }
-        Label {
+        Text {
+            objectName: "homeSubtitle"
             Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 12
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: ContextExtension.translate("Library") + " · " + ContextExtension.translate("Mafatih Al-Jinan")
+            text: ContextExtension.translate("Orvane Tessal")
+            font.family: ContextExtension.textTheme.bodySmall.family
+            font.pixelSize: 15
             color: ContextExtension.colorScheme.onSurfaceVariant
-            font: ContextExtension.textTheme.bodyLarge
+        }
+
+        ImageSlider {
+            id: slider
+            Layout.fillWidth: true
+            Layout.preferredHeight: 210
+            active: page.StackView.status === StackView.Active || page.StackView.view === null
+        }
+
+        GridView {
+            id: grid
+            objectName: "tileGrid"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 8
+            clip: true
+            readonly property int columns: controller.columnsFor(page.width)
+            readonly property real spacing: 8
+            cellWidth: (width + spacing) / columns
+            cellHeight: cellWidth
+            model: controller.tiles
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: Item {
+                required property var modelData
+                width: grid.cellWidth
+                height: grid.cellHeight
+                // The cell bounds the tile (it would ask for 70 % of the window).
+                PostCategoryCard {
+                    width: grid.cellWidth - grid.spacing
+                    height: grid.cellHeight - grid.spacing
+                    anchors.left: parent.left
+                    category: modelData
+                    allCategories: controller.allCategories
+                    onClicked: page.openTile(modelData)
+                }
+            }
+        }
+    }
+
+    Drawer {
+        id: drawer
+        objectName: "homeDrawer"
+        width: Math.min(304, page.width * 0.85)
+        edge: ContextExtension.isRtl ? Qt.RightEdge : Qt.LeftEdge
+        Material.background: ContextExtension.colorScheme.surfaceContainerLow
+
+        Column {
+            anchors.fill: parent
+            LayoutMirroring.enabled: ContextExtension.isRtl
+            LayoutMirroring.childrenInherit: true
+
+            MenuHeader {
+                width: parent.width
+            }
+            Repeater {
+                model: [
+                    { key: "Settings", icon: "settings", name: "drawerSettings" },
+                    { key: "Bookmarks", icon: "bookmark", name: "drawerBookmarks" }
+                ]
+                ItemDelegate {
+                    required property var modelData
+                    objectName: modelData.name
+                    width: parent.width
+                    height: 56
+                    leftPadding: 16
+                    rightPadding: 16
+                    contentItem: Row {
+                        spacing: 32
+                        AppIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: modelData.icon
+                            color: page.colors.iconTint
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: ContextExtension.translate(modelData.key)
+                            font.family: page.bodyFamily
+                            font.pixelSize: 18
+                            color: ContextExtension.colorScheme.onSurface
+                        }
+                    }
+                    onClicked: {
+                        // The history and bookmarks screen comes later.
+                        if (modelData.key === "Settings")
+                            page.openSettings()
+                        else
+                            drawer.close()
+                    }
+                }
+            }
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: ContextExtension.colorScheme.outlineVariant
+            }
         }
     }
 }

@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import Velorin
+
+// The branded header strip of the category, library, book and prayer-book
+// screens: a back arrow, the caller's picture view and the title, with an
+// optional search button.
+Item {
+    id: header
+    objectName: "categoryHeader"
+
+    property string title
+    // The picture view, built by the caller.
+    property Component image
+    // Run by the back button; without one, the current screen closes.
+    property var backAction: null
+    property var searchAction: null
+    property bool showSearch: false
+
+    readonly property var colors: ContextExtension.appColors
+
+    signal backClicked()
+
+    implicitHeight: content.implicitHeight + 40
+
+    function goBack() {
+        header.backClicked()
+        if (backAction) {
+            backAction()
+            return
+        }
+        // The nearest screen in a stack closes.
+        let item = header
+        while (item && !(item.StackView && item.StackView.view))
+            item = item.parent
+        if (item && item.StackView.view.depth > 1)
+            item.StackView.view.pop()
+    }
+
+    SoftShadow {
+        anchors.fill: box
+        radius: 30
+        color: ContextExtension.withOpacity(header.colors.gradientEnd, 0.30)
+        offsetY: 5
+        blur: 10
+        spread: 2
+    }
+
+    // Square top corners, bottom corners curved with radius 30.
+    Item {
+        id: box
+        anchors.fill: parent
+        clip: true
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: -30
+            radius: 30
+            color: header.colors.headerBackground
+        }
+    }
+
+    Column {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 10
+
+        // At the end side, pointing outwards.
+        ToolButton {
+            objectName: "categoryHeaderBack"
+            anchors.right: parent.right
+            width: 44
+            height: 44
+            padding: 8
+            contentItem: AppIcon {
+                name: "arrow_forward"
+                size: 28
+                mirrorInRtl: true
+                color: header.colors.headerForeground
+            }
+            onClicked: header.goBack()
+        }
+
+        Row {
+            width: parent.width
+            spacing: 16
+            Loader {
+                id: imageLoader
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: header.image
+            }
+            Text {
+                objectName: "categoryHeaderTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - imageLoader.width - 16 - (searchButton.visible ? searchButton.width + 16 : 0)
+                text: header.title
+                font.family: ContextExtension.textTheme.bodyMedium.family
+                font.pixelSize: 20
+                font.bold: true
+                color: header.colors.headerForeground
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            ToolButton {
+                id: searchButton
+                objectName: "categoryHeaderSearch"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: header.showSearch
+                width: 44
+                height: 44
+                padding: 8
+                contentItem: AppIcon { name: "search"; size: 28; color: header.colors.headerForeground }
+                onClicked: if (header.searchAction) header.searchAction()
+            }
+        }
+    }
+}
