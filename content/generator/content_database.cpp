@@ -99,7 +99,11 @@ QStringList ContentDatabase::indexStatements()
     return {
         QStringLiteral("CREATE INDEX PostCategory_Language ON PostCategory (LanguageId, ParentId, DisplayOrder)"),
         QStringLiteral("CREATE INDEX PostCategory_Parent ON PostCategory (ParentId, DisplayOrder)"),
-        QStringLiteral("CREATE INDEX Post_Category ON Post (CategoryId, DisplayOrder)"),
+        // Covers the category list (every column it reads but the body), so
+        // the list never walks the overflow pages of the bodies stored
+        // before the later columns of each row.
+        QStringLiteral("CREATE INDEX Post_Category ON Post (CategoryId, DisplayOrder, Deleted, Publish, Title,"
+                       " CreatedOn, EditedOn, LanguageId, Flags)"),
         QStringLiteral("CREATE INDEX PostFile_Post ON PostFile (PostId)"),
         QStringLiteral("CREATE INDEX TextEntity_Entity ON TextEntity (EntityId, EntityName)"),
         QStringLiteral("CREATE INDEX Book_Author ON Book (AuthorId, DisplayOrder)"),
@@ -114,17 +118,15 @@ QStringList ContentDatabase::indexStatements()
     };
 }
 
-void ContentDatabase::finish(bool withIndexes)
+void ContentDatabase::finish(bool compact)
 {
     for (sqlite3_stmt *s : std::as_const(m_statements))
         sqlite3_finalize(s);
     m_statements.clear();
     Sql::execute(m_db, QStringLiteral("COMMIT"));
-    if (withIndexes) {
-        for (const QString &sql : indexStatements())
-            Sql::execute(m_db, sql);
-        Sql::execute(m_db, QStringLiteral("ANALYZE"));
-    }
+    for (const QString &sql : indexStatements())
+        Sql::execute(m_db, sql);
+    Sql::execute(m_db, QStringLiteral("ANALYZE"));
 
     // The file must hold exactly the columns the readers look up.
     for (const ContentSchema::Table &t : ContentSchema::tables()) {
@@ -138,7 +140,8 @@ void ContentDatabase::finish(bool withIndexes)
             throw AppError(QStringLiteral("table %1 has columns %2, expected %3")
                                .arg(t.name, got.join(u','), want.join(u',')));
     }
-    Sql::execute(m_db, QStringLiteral("VACUUM"));
+    if (compact)
+        Sql::execute(m_db, QStringLiteral("VACUUM"));
     if (sqlite3_close(m_db) != SQLITE_OK)
         fail(m_db, m_partPath);
     m_db = nullptr;

@@ -23,8 +23,10 @@ public:
     qint64 insert(const QString &table, const QVariantList &values);
 
     // Adds the indexes, checks the schema against the program's description,
-    // and moves the file into place. Throws AppError on any failure.
-    void finish(bool withIndexes = true);
+    // compacts the file (unless `compact` is false: a large file written
+    // once has nothing to reclaim) and moves it into place. Throws AppError
+    // on any failure.
+    void finish(bool compact = true);
 
     sqlite3 *handle() const { return m_db; }
 

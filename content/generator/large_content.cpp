@@ -110,15 +110,15 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
             }
         }
 
-        // Posts: a third of the language's posts in one busy category, the
-        // rest spread; most short, one in fifty over 50 KB.
+        // Posts: one in fifty of the language's posts in one busy category
+        // (about 700), the rest spread; most short, one in fifty over 50 KB.
         const qint64 postCount = scaled(34000, o.scale);
         std::uniform_int_distribution<qsizetype> anyCategory(0, categories.size() - 1);
         std::uniform_int_distribution<int> percent(0, 99);
         std::uniform_int_distribution<int> shortSize(400, 3000);
         QHash<qint64, qint64> orderIn;
         for (qint64 p = 0; p < postCount; ++p) {
-            const qint64 category = p % 3 == 0 ? categories.at(1) : categories.at(anyCategory(rng));
+            const qint64 category = p % 50 == 0 ? categories.at(1) : categories.at(anyCategory(rng));
             const qint64 size = percent(rng) < 2 ? 60 * 1024 : shortSize(rng);
             const QString body = words.text(rng, size);
             const QString created = date(rng);
@@ -179,9 +179,10 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
             const qint64 size = b < 3 ? qint64(o.scale * 10 * 1024 * 1024) : bookSize(rng);
             // Headings every ~20 KB, a footnote marker in every fifth paragraph.
             QString text;
+            qint64 textSize = 0; // UTF-8 bytes, as the sizes are meant
             QJsonArray subjects, notes;
             int note = 0;
-            while (text.size() < size / 2) {
+            while (textSize < size) {
                 const QString heading = QStringLiteral("%1 %2").arg(subjects.size() + 1).arg(words.sentence(rng));
                 subjects.append(heading);
                 text += heading + u'\n';
@@ -189,6 +190,7 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
                 const qsizetype cut = part.indexOf(u'.');
                 part.insert(cut, QStringLiteral(" [%1]").arg(++note));
                 notes.append(QString(QStringLiteral("[%1] ").arg(note) + words.sentence(rng)));
+                textSize += heading.toUtf8().size() + 1 + part.toUtf8().size();
                 text += part;
             }
             const qint64 contentId = db.insert(
@@ -206,8 +208,8 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
     }
 
     // Prayer book (Persian): 6 sections of 100 topics, a heading every tenth,
-    // about 90 rows per readable topic.
-    std::uniform_int_distribution<int> rowCount(60, 120);
+    // about 100 rows per readable topic.
+    std::uniform_int_distribution<int> rowCount(70, 130);
     const Words words(rng, true);
     for (int s = 1; s <= 6; ++s) {
         const qint64 section = db.insert(QStringLiteral("MafatihSection"), {QVariant(), words.sentence(rng), 1});

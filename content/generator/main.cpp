@@ -53,7 +53,7 @@ int main(int argc, char **argv)
             options.seed = parser.value(seed).toULongLong();
             options.scale = parser.value(scale).toDouble();
             LargeContent::write(db, options, print);
-            db.finish();
+            db.finish(false);
             print(QStringLiteral("Wrote ") + parser.value(out));
             return 0;
         }

@@ -4,7 +4,17 @@
 
 namespace IsoDateTime {
 
-std::optional<Value> parse(const QString &text)
+namespace {
+struct Fields
+{
+    QDate date;
+    QTime time;
+    int microsecond = 0;
+    bool zoned = false;
+    int offsetMinutes = 0;
+};
+
+std::optional<Fields> fields(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
@@ -24,24 +34,42 @@ std::optional<Value> parse(const QString &text)
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
 
-    Value v;
-    v.microsecond = micros % 1000;
-    if (m.captured(8).isEmpty()) {
-        v.dateTime = QDateTime(date, time);
-        if (!v.dateTime.isValid())
-            return std::nullopt;
-        return v;
-    }
-    v.utc = true;
-    int offsetMinutes = 0;
+    Fields f{date, time, micros % 1000, !m.captured(8).isEmpty(), 0};
     if (!m.captured(9).isEmpty()) {
         const int hours = m.captured(10).toInt();
         const int minutes = m.captured(11).isEmpty() ? 0 : m.captured(11).toInt();
         if (minutes > 59)
             return std::nullopt;
-        offsetMinutes = (hours * 60 + minutes) * (m.captured(9) == u'-' ? -1 : 1);
+        f.offsetMinutes = (hours * 60 + minutes) * (m.captured(9) == u'-' ? -1 : 1);
     }
-    v.dateTime = QDateTime(date, time, Qt::UTC).addSecs(-qint64(offsetMinutes) * 60);
+    return f;
+}
+} // namespace
+
+bool isValid(const QString &text)
+{
+    return fields(text).has_value();
+}
+
+std::optional<Value> parse(const QString &text)
+{
+    const std::optional<Fields> f = fields(text);
+    if (!f)
+        return std::nullopt;
+    Value v;
+    v.microsecond = f->microsecond;
+    v.utc = f->zoned;
+    if (f->zoned)
+        v.dateTime = QDateTime(f->date, f->time, Qt::UTC).addSecs(-qint64(f->offsetMinutes) * 60);
+    else
+        v.dateTime = QDateTime(f->date, f->time); // local time
+    if (!v.dateTime.isValid()) {
+        // A local time that a daylight-saving change skips: read it with the
+        // offset in force the day before, which lands just after the gap.
+        const int offset = QDateTime(f->date.addDays(-1), f->time).offsetFromUtc();
+        v.dateTime = QDateTime::fromMSecsSinceEpoch(
+            QDateTime(f->date, f->time, Qt::UTC).toMSecsSinceEpoch() - qint64(offset) * 1000, Qt::LocalTime);
+    }
     return v;
 }
 

@@ -22,6 +22,9 @@ struct Value
 // Nothing for a text that is not such a date-time (or names no real date).
 std::optional<Value> parse(const QString &text);
 
+// Whether parse() would accept the text; cheaper, as it builds no date-time.
+bool isValid(const QString &text);
+
 // "2024-03-05T10:00:00.250" with three more digits of microseconds when they
 // are not zero, and "Z" (the time then in UTC) when `value.utc`.
 QString format(const Value &value);

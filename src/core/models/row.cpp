@@ -96,7 +96,7 @@ void requireDateText(const Row &row, const QString &column, const char *record, 
 {
     const std::optional<QString> text
         = optional ? optionalText(row, column, record) : std::optional(requireText(row, column, record));
-    if (text && !IsoDateTime::parse(*text))
+    if (text && !IsoDateTime::isValid(*text))
         throw AppError(QStringLiteral("%1: column '%2' is not a date-time: %3")
                            .arg(QString::fromLatin1(record), column, *text));
 }
