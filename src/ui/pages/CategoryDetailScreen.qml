@@ -27,13 +27,15 @@ Page {
     }
 
     function openCategory(map) {
-        screen.StackView.view.replace(screen, "qrc:/qt/qml/Velorin/CategoryDetailScreen.qml",
+        return screen.StackView.view.replace(screen, "qrc:/qt/qml/Velorin/CategoryDetailScreen.qml",
                                       { category: map, allCategories: controller.allCategories })
     }
-    function openBreadcrumb(index) { openCategory(controller.breadcrumbAt(index)) }
-    function openSubcategory(index) { openCategory(controller.subcategoryAt(index)) }
-    // The post reader comes with its own screen.
-    function _navigateToPostDetail(postId) {}
+    function openBreadcrumb(index) { return openCategory(controller.breadcrumbAt(index)) }
+    function openSubcategory(index) { return openCategory(controller.subcategoryAt(index)) }
+    function _navigateToPostDetail(postId) {
+        screen.StackView.view.push("qrc:/qt/qml/Velorin/PostDetailScreen.qml",
+                                   { postId: postId, pageType: "Post", initialScrollPosition: 0 })
+    }
 
     BusyIndicator {
         objectName: "categoryPageProgress"

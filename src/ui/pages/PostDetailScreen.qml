@@ -1,0 +1,303 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velorin
+
+// The post reader: header, search in the text with a counter and arrows,
+// the body as rich text, previous and next posts and back to top. Leaving
+// records the post and its scroll position in the history.
+Page {
+    id: screen
+    objectName: "postDetailScreen"
+
+    // Inputs, in the order the openers give them.
+    property int postId
+    property string pageType: "Post"
+    property real initialScrollPosition: 0
+    property string searchQuery: ""
+
+    readonly property alias controller: controller
+    readonly property alias flickable: flick
+    readonly property alias searchField: searchField
+    readonly property alias styledText: styledText
+    readonly property var scheme: ContextExtension.colorScheme
+
+    background: Rectangle { color: AppTheme.scaffoldBackground }
+
+    PostDetailController {
+        id: controller
+        postId: screen.postId
+        pageType: screen.pageType
+        initialScrollPosition: screen.initialScrollPosition
+        searchQuery: screen.searchQuery
+        onLoadingChanged: {
+            if (!loading && screen.searchQuery !== "")
+                searchField.text = screen.searchQuery
+        }
+        // After the next frame, when the new text is laid out.
+        onScrollToMatchRequested: (index) => Qt.callLater(screen._scrollToSearchResult, index)
+        onRestoreScrollRequested: (position) => Qt.callLater(screen._restoreScroll, position)
+    }
+
+    function _scrollToSearchResult(index) {
+        if (index < 0 || index >= controller.highlightKeys.length)
+            return
+        const y = styledText.anchorY(controller.highlightKeys[index])
+        if (y < 0)
+            return
+        // Bring the match 300 px below the top of the window.
+        const inWindow = styledText.mapToItem(null, 0, y).y
+        _animateTo(flick.contentY + inWindow - 300, 500, Easing.InOutQuad)
+    }
+    function _restoreScroll(position) {
+        _animateTo(position, 400, Easing.OutQuad)
+    }
+    function _scrollToTop() {
+        _animateTo(0, 500, Easing.InOutQuad)
+    }
+    function _animateTo(target, duration, easing) {
+        // Not clamped here: the text may still be growing while the
+        // animation runs; the view returns to its bounds when it ends.
+        scrollAnimation.stop()
+        scrollAnimation.to = Math.max(0, target)
+        scrollAnimation.duration = duration
+        scrollAnimation.easing.type = easing
+        scrollAnimation.start()
+    }
+    function _navigateToPost(id) {
+        // The replaced screen is left: it records its page state first.
+        controller._savePageState()
+        screen.StackView.view.replace(screen, "qrc:/qt/qml/Velorin/PostDetailScreen.qml",
+                                      { postId: id, pageType: "Post", initialScrollPosition: 0 })
+    }
+    function _copyAllTextToClipboard() {
+        controller._copyAllTextToClipboard()
+        _showSnackBar(ContextExtension.translate("The text was successfully copied."))
+    }
+    function _showSnackBar(message) {
+        // The root's message bar: bottom edge, not floating, two seconds.
+        const window = screen.ApplicationWindow.window
+        if (window && window.showSnackBar)
+            window.showSnackBar(message)
+    }
+    function _showAttachmentsModal() {
+        attachmentsSheet.open()
+    }
+    function _openFeed(url) {
+        screen.StackView.view.push("qrc:/qt/qml/Velorin/RssFeedScreen.qml", { feedAddress: url })
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: flick
+        property: "contentY"
+        onFinished: {
+            if (flick.contentY > Math.max(0, flick.contentHeight - flick.height))
+                flick.returnToBounds()
+        }
+    }
+
+    BusyIndicator {
+        objectName: "postProgress"
+        anchors.centerIn: parent
+        visible: controller.loading
+        running: visible
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: !controller.loading
+
+        PostHeader {
+            z: 2
+            Layout.fillWidth: true
+            title: controller.title
+            hasAttachments: controller.hasAttachments
+            canCopy: controller.canCopy
+            onBack: screen.StackView.view.pop()
+            onAttachments: screen._showAttachmentsModal()
+            onCopy: screen._copyAllTextToClipboard()
+        }
+
+        // The search box.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: searchCard.height + 16
+            SoftShadow {
+                anchors.fill: searchCard
+                radius: 12
+                offsetY: 1
+                blur: 4
+                color: Qt.rgba(0, 0, 0, 0.08)
+            }
+            Rectangle {
+                id: searchCard
+                x: 8
+                y: 8
+                width: parent.width - 16
+                height: 52
+                radius: 12
+                color: screen.scheme.surface
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 4
+                    anchors.rightMargin: 4
+                    spacing: 0
+
+                    AppIcon {
+                        visible: controller.matchCount === 0
+                        Layout.leftMargin: 8
+                        Layout.rightMargin: 4
+                        name: "search"
+                        size: 22
+                        color: screen.scheme.onSurfaceVariant
+                    }
+                    RowLayout {
+                        objectName: "matchNavigator"
+                        visible: controller.matchCount > 0
+                        spacing: 0
+                        ToolButton {
+                            objectName: "previousMatch"
+                            implicitWidth: 36
+                            contentItem: AppIcon { text: "\ue316"; size: 22; color: screen.scheme.primary } // keyboard_arrow_up
+                            onClicked: controller._navigateToPreviousSearchResult()
+                        }
+                        Label {
+                            objectName: "matchCounter"
+                            text: (controller.currentMatch + 1) + "/" + controller.matchCount
+                            color: screen.scheme.onSurface
+                            font: ContextExtension.textTheme.bodyMedium
+                        }
+                        ToolButton {
+                            objectName: "nextMatch"
+                            implicitWidth: 36
+                            contentItem: AppIcon { text: "\ue313"; size: 22; color: screen.scheme.primary } // keyboard_arrow_down
+                            onClicked: controller._navigateToNextSearchResult()
+                        }
+                    }
+                    TextField {
+                        id: searchField
+                        objectName: "postSearchField"
+                        Layout.fillWidth: true
+                        placeholderText: ContextExtension.translate("Search in text...")
+                        font: ContextExtension.textTheme.bodyLarge
+                        color: screen.scheme.onSurface
+                        background: null
+                        selectByMouse: true
+                        onTextChanged: controller._searchInPost(text)
+                    }
+                    ToolButton {
+                        objectName: "clearSearch"
+                        visible: controller.query !== ""
+                        implicitWidth: 40
+                        contentItem: AppIcon { text: "\ue5cd"; size: 20; color: screen.scheme.onSurfaceVariant } // close
+                        onClicked: {
+                            searchField.text = ""
+                            controller._searchInPost("")
+                        }
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            id: flick
+            objectName: "postFlickable"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: bodyColumn.height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            onContentYChanged: controller._saveScrollPosition(contentY)
+
+            Column {
+                id: bodyColumn
+                width: flick.width
+                padding: 16
+                spacing: 0
+
+                StyledTextFromEntities {
+                    id: styledText
+                    width: bodyColumn.width - 32
+                    pieces: controller.pieces
+                    onFeedRequested: (url) => screen._openFeed(url)
+                }
+                Item { width: 1; height: 20 }
+                Rectangle {
+                    width: bodyColumn.width - 32
+                    height: 1
+                    color: screen.scheme.outlineVariant
+                }
+                Item { width: 1; height: 20 }
+            }
+        }
+    }
+
+    // Back to top, then the previous and next posts.
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        spacing: 8
+        visible: !controller.loading
+
+        RoundButton {
+            objectName: "backToTop"
+            Layout.alignment: Qt.AlignHCenter
+            visible: controller.showBackToTop
+            implicitWidth: 44
+            implicitHeight: 44
+            Material.background: ContextExtension.withOpacity(screen.scheme.primary, 0.9)
+            contentItem: AppIcon { text: "\ue5d8"; size: 22; color: screen.scheme.onPrimary } // arrow_upward
+            onClicked: screen._scrollToTop()
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            RoundButton {
+                objectName: "previousPost"
+                visible: controller.previousPostId >= 0
+                Material.background: Qt.rgba(screen.scheme.surface.r, screen.scheme.surface.g, screen.scheme.surface.b, 170 / 255)
+                Material.elevation: 2
+                contentItem: AppIcon { name: "arrow_back"; size: 24; mirrorInRtl: true; color: screen.scheme.primary }
+                onClicked: screen._navigateToPost(controller.previousPostId)
+            }
+            Item { Layout.fillWidth: true }
+            RoundButton {
+                objectName: "nextPost"
+                visible: controller.nextPostId >= 0
+                Material.background: Qt.rgba(screen.scheme.surface.r, screen.scheme.surface.g, screen.scheme.surface.b, 170 / 255)
+                Material.elevation: 2
+                contentItem: AppIcon { name: "arrow_forward"; size: 24; mirrorInRtl: true; color: screen.scheme.primary }
+                onClicked: screen._navigateToPost(controller.nextPostId)
+            }
+        }
+    }
+
+    // The attachments in a bottom sheet.
+    Popup {
+        id: attachmentsSheet
+        objectName: "attachmentsSheet"
+        parent: Overlay.overlay
+        modal: true
+        x: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height * 0.75 : 0
+        y: parent ? parent.height - height : 0
+        padding: 0
+        background: null
+        contentItem: Loader {
+            active: attachmentsSheet.opened || attachmentsSheet.visible
+            source: "qrc:/qt/qml/Velorin/FileManagerModal.qml"
+            onLoaded: {
+                item.files = Qt.binding(() => controller.attachments)
+                item.closeRequested.connect(attachmentsSheet.close)
+            }
+        }
+    }
+}

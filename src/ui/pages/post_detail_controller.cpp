@@ -1,0 +1,222 @@
+#include "post_detail_controller.h"
+
+#include "app_theme.h"
+#include "data/database_helper.h"
+#include "l10n/localization_scope.h"
+#include "services/history_manager.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <algorithm>
+
+PostDetailController::PostDetailController(QObject *parent)
+    : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>())
+{
+    // A theme switch blends colours for a moment; restyle once it settles.
+    AppTheme *theme = AppTheme::instance();
+    auto restyle = [this, theme] {
+        if (!m_theme && m_post && !theme->isAnimating())
+            _buildHighlightedText();
+    };
+    connect(theme, &AppTheme::colorsChanged, this, restyle);
+    connect(theme, &AppTheme::fontsChanged, this, restyle);
+}
+
+PostDetailController::~PostDetailController()
+{
+    _savePageState();
+}
+
+StyleTheme PostDetailController::currentStyleTheme()
+{
+    const ThemeData &data = AppTheme::instance()->current();
+    const ColorScheme &c = data.colorScheme;
+    StyleTheme t;
+    t.primary = c.primary;
+    t.onPrimary = c.onPrimary;
+    t.primaryContainer = c.primaryContainer;
+    t.onPrimaryContainer = c.onPrimaryContainer;
+    t.secondary = c.secondary;
+    t.onSecondary = c.onSecondary;
+    t.secondaryContainer = c.secondaryContainer;
+    t.onSecondaryContainer = c.onSecondaryContainer;
+    t.surface = c.surface;
+    t.onSurface = c.onSurface;
+    t.surfaceVariant = c.surfaceVariant();
+    t.onSurfaceVariant = c.onSurfaceVariant;
+    const QFont &body = data.textTheme.bodyMedium;
+    t.bodyMediumSize = body.pixelSize() > 0 ? body.pixelSize()
+                       : body.pointSizeF() > 0 ? body.pointSizeF() * 96.0 / 72.0
+                                               : 16.0;
+    return t;
+}
+
+void PostDetailController::setStyleTheme(const StyleTheme &theme)
+{
+    m_theme = theme;
+    if (m_post)
+        _buildHighlightedText();
+}
+
+QVariantList PostDetailController::attachments() const
+{
+    QVariantList list;
+    for (const PostFile &f : m_attachments)
+        list.append(f.toJson().toVariantMap());
+    return list;
+}
+
+void PostDetailController::_loadPostDetails()
+{
+    m_loading = true;
+    emit loadingChanged();
+    DatabaseHelper &db = DatabaseHelper::instance();
+    // Each step continues only while this screen exists; a post id with no
+    // post ends the loading here and the progress indicator stays.
+    db.getPostDetailsById(m_postId).then(this, [this](std::optional<Post> post) {
+        if (!post)
+            return;
+        const qint64 id = post->Id, category = post->CategoryId;
+        DatabaseHelper::instance().getPreviousPost(id, category).then(this, [this, post, id, category](std::optional<Post> previous) {
+            DatabaseHelper::instance().getNextPost(id, category).then(this, [this, post, previous](std::optional<Post> next) {
+                applyLoaded(post, previous, next);
+            });
+        });
+    });
+}
+
+void PostDetailController::applyLoaded(std::optional<Post> post, std::optional<Post> previous, std::optional<Post> next)
+{
+    m_attachments = post->postFiles.value_or(QList<PostFile>());
+    m_post = std::move(post);
+    m_previous = std::move(previous);
+    m_next = std::move(next);
+    m_loading = false;
+    emit postChanged();
+    emit loadingChanged();
+    if (!m_searchQuery.isEmpty())
+        _searchInPost(m_searchQuery);
+    else
+        _buildHighlightedText();
+    if (m_initialScrollPosition > 0)
+        emit restoreScrollRequested(m_initialScrollPosition);
+}
+
+void PostDetailController::_searchInPost(const QString &query)
+{
+    m_matches.clear();
+    m_highlightKeys.clear();
+    if (!m_post || query.isEmpty()) {
+        const bool changed = !m_query.isEmpty() || m_currentMatch != -1;
+        m_query.clear();
+        m_currentMatch = -1;
+        emit searchChanged();
+        if (changed && m_post)
+            _buildHighlightedText();
+        return;
+    }
+    const QList<PhraseSearchResult> hits = m_searcher->searchNormalized(m_post->Body, query);
+    for (int i = 0; i < hits.size(); ++i) {
+        m_highlightKeys.append(QStringLiteral("match-") + QString::number(i));
+        if (!hits[i].positions.isEmpty())
+            m_matches.append({hits[i].positions.first().start, hits[i].positions.last().end});
+    }
+    m_query = query;
+    m_currentMatch = m_matches.isEmpty() ? -1 : 0;
+    emit searchChanged();
+    _buildHighlightedText();
+    if (!m_matches.isEmpty())
+        emit scrollToMatchRequested(0);
+}
+
+void PostDetailController::_navigateToNextSearchResult()
+{
+    if (m_matches.isEmpty())
+        return;
+    m_currentMatch = (m_currentMatch + 1) % int(m_matches.size());
+    emit searchChanged();
+    _buildHighlightedText();
+    emit scrollToMatchRequested(m_currentMatch);
+}
+
+void PostDetailController::_navigateToPreviousSearchResult()
+{
+    if (m_matches.isEmpty())
+        return;
+    const int n = int(m_matches.size());
+    m_currentMatch = ((m_currentMatch - 1) % n + n) % n;
+    emit searchChanged();
+    _buildHighlightedText();
+    emit scrollToMatchRequested(m_currentMatch);
+}
+
+void PostDetailController::_buildHighlightedText()
+{
+    if (!m_post)
+        return;
+    const StyleTheme theme = m_theme ? *m_theme : currentStyleTheme();
+    const QString &body = m_post->Body;
+    if (!m_query.isEmpty() && !m_matches.isEmpty()) {
+        QList<TextEntity> entities = m_post->textEntities.value_or(QList<TextEntity>());
+        for (int i = 0; i < m_matches.size(); ++i) {
+            const auto [start, end] = m_matches[i];
+            if (start >= body.size() || end > body.size())
+                continue;
+            TextEntity e;
+            e.Id = -1;
+            e.EntityName = QStringLiteral("search_highlight");
+            e.EntityId = i;
+            e.Type = i == m_currentMatch ? QStringLiteral("current_highlight") : QStringLiteral("highlight");
+            e.Offset = start;
+            e.Length = end - start;
+            entities.append(e);
+        }
+        std::stable_sort(entities.begin(), entities.end(),
+                         [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
+        m_pieces = StyledTextBuilder::buildInlineSpan(body, entities, theme, m_highlightKeys);
+    } else if (m_post->textEntities) {
+        m_pieces = StyledTextBuilder::buildInlineSpan(body, *m_post->textEntities, theme);
+    } else {
+        StyledPiece run;
+        run.start = 0;
+        run.end = int(body.size());
+        run.text = body;
+        run.style = StyledTextBuilder::baseStyle(theme);
+        m_pieces = {run};
+    }
+    emit piecesChanged();
+}
+
+void PostDetailController::_saveScrollPosition(double offset)
+{
+    m_lastScrollOffset = offset;
+    m_showBackToTop = offset > kBackToTopThreshold;
+    emit scrollChanged();
+}
+
+QString PostDetailController::clipboardText() const
+{
+    if (!m_post)
+        return QString();
+    return m_post->Title + QStringLiteral("\n\n") + m_post->Body + u'\n';
+}
+
+QString PostDetailController::_copyAllTextToClipboard()
+{
+    const QString text = clipboardText();
+    if (auto *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    return text;
+}
+
+void PostDetailController::_savePageState()
+{
+    if (!m_post || m_saved)
+        return;
+    m_saved = true;
+    LocalizationScope *scope = LocalizationScope::instance();
+    const QString label = scope ? scope->translate(QStringLiteral("Page Title")) : QStringLiteral("Page Title");
+    PageState state{QStringLiteral("Post"), QString::number(m_postId), m_lastScrollOffset,
+                    label + u' ' + m_post->Title, QString(), PageState::now()};
+    HistoryManager::savePageState(state);
+}

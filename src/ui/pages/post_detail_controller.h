@@ -1,0 +1,123 @@
+#pragma once
+
+#include "helper/styled_text_builder.h"
+#include "helper/text_search_normalizer.h"
+#include "models/post.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+// The state of the post reader: the post and its neighbours, the search in
+// its body with the current match, the pieces of the body, the back-to-top
+// flag and the scroll offset that is recorded in the history on leaving.
+class PostDetailController : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // Inputs, in the order the openers give them.
+    Q_PROPERTY(qint64 postId MEMBER m_postId NOTIFY inputsChanged)
+    Q_PROPERTY(QString pageType MEMBER m_pageType NOTIFY inputsChanged)
+    Q_PROPERTY(double initialScrollPosition MEMBER m_initialScrollPosition NOTIFY inputsChanged)
+    Q_PROPERTY(QString searchQuery MEMBER m_searchQuery NOTIFY inputsChanged)
+
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString title READ title NOTIFY postChanged)
+    Q_PROPERTY(bool canCopy READ canCopy NOTIFY postChanged)
+    Q_PROPERTY(bool hasAttachments READ hasAttachments NOTIFY postChanged)
+    Q_PROPERTY(QVariantList attachments READ attachments NOTIFY postChanged)
+    Q_PROPERTY(qint64 previousPostId READ previousPostId NOTIFY postChanged) // -1: none
+    Q_PROPERTY(qint64 nextPostId READ nextPostId NOTIFY postChanged)         // -1: none
+    Q_PROPERTY(QString query READ query NOTIFY searchChanged)
+    Q_PROPERTY(int matchCount READ matchCount NOTIFY searchChanged)
+    Q_PROPERTY(int currentMatch READ currentMatch NOTIFY searchChanged)
+    Q_PROPERTY(QStringList highlightKeys READ highlightKeys NOTIFY searchChanged)
+    Q_PROPERTY(QVariant pieces READ pieces NOTIFY piecesChanged)
+    Q_PROPERTY(bool showBackToTop READ showBackToTop NOTIFY scrollChanged)
+    Q_PROPERTY(double lastScrollOffset READ lastScrollOffset NOTIFY scrollChanged)
+public:
+    static constexpr double kBackToTopThreshold = 300;
+
+    explicit PostDetailController(QObject *parent = nullptr);
+    ~PostDetailController() override;
+
+    bool loading() const { return m_loading; }
+    QString title() const { return m_post ? m_post->Title : QString(); }
+    bool canCopy() const { return m_post && !m_post->Body.isEmpty(); }
+    bool hasAttachments() const { return !m_attachments.isEmpty(); }
+    QVariantList attachments() const;
+    qint64 previousPostId() const { return m_previous ? m_previous->Id : -1; }
+    qint64 nextPostId() const { return m_next ? m_next->Id : -1; }
+    QString query() const { return m_query; }
+    int matchCount() const { return int(m_matches.size()); }
+    int currentMatch() const { return m_currentMatch; }
+    QStringList highlightKeys() const { return m_highlightKeys; }
+    QVariant pieces() const { return QVariant::fromValue(m_pieces); }
+    QList<StyledPiece> pieceList() const { return m_pieces; }
+    bool showBackToTop() const { return m_showBackToTop; }
+    double lastScrollOffset() const { return m_lastScrollOffset; }
+    const std::optional<Post> &post() const { return m_post; }
+    QList<std::pair<int, int>> matches() const { return m_matches; }
+
+    // The theme the body is styled with; the theme in force unless set.
+    void setStyleTheme(const StyleTheme &theme);
+    static StyleTheme currentStyleTheme();
+
+    Q_INVOKABLE void _loadPostDetails();
+    Q_INVOKABLE void _searchInPost(const QString &query);
+    Q_INVOKABLE void _navigateToNextSearchResult();
+    Q_INVOKABLE void _navigateToPreviousSearchResult();
+    Q_INVOKABLE void _saveScrollPosition(double offset);
+    // Title, a line break, an empty line, the body and a final line break.
+    Q_INVOKABLE QString _copyAllTextToClipboard();
+    // Records the post in the history once per screen; nothing when the
+    // post never loaded. Runs on leaving, and before moving to a neighbour.
+    Q_INVOKABLE void _savePageState();
+    // The text the clipboard receives.
+    QString clipboardText() const;
+
+    void classBegin() override {}
+    void componentComplete() override { _loadPostDetails(); }
+
+signals:
+    void inputsChanged();
+    void loadingChanged();
+    void postChanged();
+    void searchChanged();
+    void piecesChanged();
+    void scrollChanged();
+    // After the next frame the view scrolls the match's anchor into place.
+    void scrollToMatchRequested(int index);
+    // After the next frame the view scrolls to the saved position (400 ms).
+    void restoreScrollRequested(double position);
+
+private:
+    void _buildHighlightedText();
+    void applyLoaded(std::optional<Post> post, std::optional<Post> previous, std::optional<Post> next);
+
+    qint64 m_postId = 0;
+    QString m_pageType = QStringLiteral("Post");
+    double m_initialScrollPosition = 0;
+    QString m_searchQuery;
+
+    bool m_loading = true;
+    bool m_saved = false;
+    std::optional<Post> m_post;
+    std::optional<Post> m_previous;
+    std::optional<Post> m_next;
+    QList<PostFile> m_attachments;
+    QString m_query;
+    QList<std::pair<int, int>> m_matches;
+    int m_currentMatch = -1;
+    QStringList m_highlightKeys;
+    bool m_showBackToTop = false;
+    double m_lastScrollOffset = 0;
+    std::unique_ptr<TextSearchNormalizer> m_searcher;
+    std::optional<StyleTheme> m_theme;
+    QList<StyledPiece> m_pieces;
+};

@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Velorin
+
+// The bookmark toggle of a page: filled in the primary colour when the page
+// is bookmarked, outlined and faint otherwise. No label, no tooltip.
+ToolButton {
+    id: button
+    objectName: "bookmarkButton"
+
+    property string pageType
+    property string pageId
+    property var pageState: ({})
+
+    readonly property bool bookmarked: controller.bookmarked
+
+    BookmarkButtonController {
+        id: controller
+        pageType: button.pageType
+        pageId: button.pageId
+        pageState: button.pageState
+    }
+
+    contentItem: AppIcon {
+        name: controller.bookmarked ? "bookmark" : "bookmark_border"
+        size: 24
+        color: controller.bookmarked ? ContextExtension.colorScheme.primary
+                                     : ContextExtension.withOpacity(ContextExtension.colorScheme.onSurface, 0.6)
+    }
+    onClicked: controller.toggle()
+}

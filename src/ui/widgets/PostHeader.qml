@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velorin
+
+// The header strip of the post reader (and the prayer-book topic reader):
+// back, the title, and the attachments and copy actions when flagged.
+Item {
+    id: header
+    objectName: "postHeader"
+
+    property string title
+    property bool hasAttachments: false
+    property bool canCopy: false
+    signal back()
+    signal attachments()
+    signal copy()
+
+    implicitHeight: box.implicitHeight
+
+    SoftShadow {
+        anchors.fill: box
+        radius: 30
+        offsetY: 2
+        blur: 10
+        color: Qt.rgba(0, 0, 0, 0.12)
+    }
+
+    Rectangle {
+        id: box
+        width: parent.width
+        implicitHeight: content.implicitHeight + 20
+        color: ContextExtension.colorScheme.onTertiary || ContextExtension.colorScheme.onSecondary
+        radius: 30
+        // Square upper corners: the top half is covered by a plain box.
+        Rectangle {
+            width: parent.width
+            height: parent.radius
+            color: parent.color
+        }
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 10
+            spacing: 0
+
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: backButton.implicitHeight
+                LayoutMirroring.enabled: false // at the top left in both directions
+                ToolButton {
+                    id: backButton
+                    objectName: "postHeaderBack"
+                    anchors.left: parent.left
+                    contentItem: AppIcon { name: "arrow_forward"; size: 28; mirrorInRtl: true
+                                           color: ContextExtension.colorScheme.onSurface }
+                    onClicked: header.back()
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Item { implicitWidth: 16 }
+                Label {
+                    objectName: "postHeaderTitle"
+                    Layout.fillWidth: true
+                    text: header.title
+                    font.family: ContextExtension.textTheme.bodyLarge.family
+                    font.pixelSize: 18
+                    font.bold: true
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                    color: ContextExtension.colorScheme.onSurface
+                }
+                ToolButton {
+                    objectName: "postHeaderAttachments"
+                    visible: header.hasAttachments
+                    contentItem: AppIcon { text: "\ue226"; size: 28 // attach_file
+                                           color: ContextExtension.colorScheme.onSurface }
+                    onClicked: header.attachments()
+                }
+                ToolButton {
+                    objectName: "postHeaderCopy"
+                    visible: header.canCopy
+                    contentItem: AppIcon { text: "\ue14d"; size: 22 // content_copy
+                                           color: ContextExtension.colorScheme.onSurface }
+                    onClicked: header.copy()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,352 @@
+#include "app_startup.h"
+#include "fixture_database.h"
+#include "pages/post_detail_controller.h"
+#include "services/history_manager.h"
+#include "test_env.h"
+#include "widgets/styled_text_renderer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelorinPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Category 10 holds posts 5, 3 and 7 in display order (3 is first by Id,
+// 7 last). Post 5's body has "word" three times, once across a line break
+// ("word\nword" would be two; "the word" and "a word" are the phrases).
+QString fixtureSql()
+{
+    QString longBody;
+    for (int i = 0; i < 200; ++i)
+        longBody += u"Line %1 of a long text that needs scrolling.\n"_s.arg(i);
+    return FixtureDatabase::languages() + uR"(
+INSERT INTO Post VALUES
+  (5, 'Five', 10, 'A word here.
+Another word there; last word.', '2024-03-05T10:00:00', NULL, 1, 0, 1, 1, 0),
+  (3, 'Three', 10, '', '2024-03-04T10:00:00', NULL, 2, 0, 1, 1, 0),
+  (7, 'Seven', 10, ')"_s + longBody + uR"(', '2024-03-06', NULL, 3, 0, 1, 1, 0);
+INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1, NULL, NULL, 1, 0);
+INSERT INTO PostFile VALUES (1, 5, 1, 'Recitation', 'https://files.example/a.mp3');
+INSERT INTO TextEntity VALUES
+  (1, 'Post', 5, 'bold', 0, 6, NULL),
+  (2, 'Post', 5, 'link', 13, 7, 'https://example.org/feed');
+)"_s;
+}
+
+} // namespace
+
+class TestPostDetailScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    QQuickItem *open(int postId, double scroll = 0, const QString &query = QString())
+    {
+        QVariant page;
+        const QVariantMap props{{u"postId"_s, postId}, {u"pageType"_s, u"Post"_s},
+                                {u"initialScrollPosition"_s, scroll}, {u"searchQuery"_s, query}};
+        QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page),
+                                  Q_ARG(QVariant, u"qrc:/qt/qml/Velorin/PostDetailScreen.qml"_s),
+                                  Q_ARG(QVariant, QVariant(props)));
+        return page.value<QQuickItem *>();
+    }
+    static PostDetailController *controllerOf(QQuickItem *screen)
+    {
+        return screen->property("controller").value<PostDetailController *>();
+    }
+    static QQuickItem *child(QQuickItem *screen, const char *name)
+    {
+        return screen->findChild<QQuickItem *>(QLatin1String(name));
+    }
+    static bool shown(QQuickItem *item) { return item && item->isVisible(); }
+    static QString counter(QQuickItem *screen) { return child(screen, "matchCounter")->property("text").toString(); }
+    // Items under `root` in the visual tree, in order (all of them without a name).
+    static QList<QQuickItem *> visualItems(QQuickItem *root, const char *name)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *item : root->childItems()) {
+            if (!name || item->objectName() == QLatin1String(name))
+                found.append(item);
+            found += visualItems(item, name);
+        }
+        return found;
+    }
+    static void click(QQuickItem *button) { QMetaObject::invokeMethod(button, "clicked"); }
+
+private slots:
+    void initTestCase() { AppStartup::prepare(); }
+
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        FixtureDatabase::install(env->path(), fixtureSql());
+        engine = std::make_unique<QQmlApplicationEngine>();
+        window = AppStartup::loadRoot(*engine);
+        QVERIFY(window);
+        window->resize(420, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    void cleanup()
+    {
+        engine.reset();
+        // Screens record their page state as they go; let that land in
+        // this test's store, not the next one's.
+        QTest::qWait(50);
+        FixtureDatabase::uninstall();
+        env.reset();
+    }
+
+    void loadsWithNeighboursAndActions_data()
+    {
+        QTest::addColumn<int>("postId");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("attachments");
+        QTest::newRow("middle, attachments") << 5 << true << true << true << true;
+        QTest::newRow("first, empty body") << 3 << false << true << false << false;
+        QTest::newRow("last") << 7 << true << false << true << false;
+    }
+    void loadsWithNeighboursAndActions()
+    {
+        QFETCH(int, postId);
+        QQuickItem *screen = open(postId);
+        PostDetailController *c = controllerOf(screen);
+        QVERIFY(c);
+        QTRY_VERIFY(!c->loading());
+        QTEST(shown(child(screen, "previousPost")), "previous");
+        QTEST(shown(child(screen, "nextPost")), "next");
+        QTEST(shown(child(screen, "postHeaderCopy")), "copy");
+        QTEST(shown(child(screen, "postHeaderAttachments")), "attachments");
+        QVERIFY(!shown(child(screen, "postProgress")));
+    }
+
+    void missingPostKeepsProgressAndRecordsNothing()
+    {
+        QQuickItem *screen = open(99);
+        PostDetailController *c = controllerOf(screen);
+        QTest::qWait(200);
+        QVERIFY(c->loading());
+        QVERIFY(shown(child(screen, "postProgress")));
+        QMetaObject::invokeMethod(window, "showScreen", Q_ARG(QVariant, u"qrc:/qt/qml/Velorin/HomePage.qml"_s),
+                                  Q_ARG(QVariant, QVariantMap()));
+        QTest::qWait(100);
+        QVERIFY(HistoryManager::readList(HistoryManager::kHistoryKey).isEmpty());
+    }
+
+    void searchAsYouTypeAndWrappingArrows()
+    {
+        QQuickItem *screen = open(5);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        QSignalSpy scrolls(c, &PostDetailController::scrollToMatchRequested);
+        QQuickItem *field = child(screen, "postSearchField");
+        const QList<std::pair<QString, int>> typing{{u"w"_s, 0}, {u"wo"_s, 0}, {u"wor"_s, 0}, {u"word"_s, 3}};
+        for (const auto &[text, count] : typing) {
+            field->setProperty("text", text);
+            QCOMPARE(c->matchCount(), count);
+            QCOMPARE(c->currentMatch(), count ? 0 : -1);
+            QCOMPARE(shown(child(screen, "matchNavigator")), count > 0);
+        }
+        QCOMPARE(scrolls.size(), 1);
+        QCOMPARE(counter(screen), u"1/3"_s);
+        for (const QString expected : {u"2/3"_s, u"3/3"_s, u"1/3"_s}) {
+            click(child(screen, "nextMatch"));
+            QCOMPARE(counter(screen), expected);
+        }
+        click(child(screen, "previousMatch"));
+        QCOMPARE(counter(screen), u"3/3"_s);
+        QCOMPARE(scrolls.size(), 5);
+
+        // The current match carries its own style; the others the plain highlight.
+        const QList<StyledPiece> pieces = c->pieceList();
+        const auto anchors = std::count_if(pieces.begin(), pieces.end(),
+                                           [](const StyledPiece &p) { return p.kind == StyledPiece::Anchor; });
+        QCOMPARE(anchors, 3);
+
+        // The close button clears everything and shows the search icon again.
+        click(child(screen, "clearSearch"));
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(c->matchCount(), 0);
+        QCOMPARE(c->query(), QString());
+        QVERIFY(!shown(child(screen, "matchNavigator")));
+        QVERIFY(!shown(child(screen, "clearSearch")));
+        for (const StyledPiece &p : c->pieceList())
+            QVERIFY(p.kind != StyledPiece::Anchor);
+    }
+
+    void queryFromTheSearchScreen()
+    {
+        QQuickItem *screen = open(5, 0, u"word"_s);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        QCOMPARE(c->matchCount(), 3);
+        QCOMPARE(child(screen, "postSearchField")->property("text").toString(), u"word"_s);
+    }
+
+    void matchIsBroughtBelowTheTop()
+    {
+        QQuickItem *screen = open(7);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        child(screen, "postSearchField")->setProperty("text", u"Line 150"_s);
+        QCOMPARE(c->matchCount(), 1);
+        auto *flick = screen->property("flickable").value<QQuickItem *>();
+        QTRY_VERIFY_WITH_TIMEOUT(flick->property("contentY").toDouble() > 1000, 3000);
+        QTest::qWait(600);
+        // The match's anchor now stands 300 px below the top of the window.
+        auto *styled = screen->property("styledText").value<QQuickItem *>();
+        QVariant y;
+        QMetaObject::invokeMethod(styled, "anchorY", Q_RETURN_ARG(QVariant, y), Q_ARG(QVariant, u"match-0"_s));
+        QVERIFY(y.toDouble() > 0);
+        const double inWindow = styled->mapToScene(QPointF(0, y.toDouble())).y();
+        QVERIFY2(qAbs(inWindow - 300) < 2, qPrintable(QString::number(inWindow)));
+    }
+
+    void restoresSavedPositionAndBackToTop()
+    {
+        QQuickItem *screen = open(7, 250.5);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        auto *flick = screen->property("flickable").value<QQuickItem *>();
+        QTest::qWait(100);
+        QVERIFY(flick->property("contentY").toDouble() < 250.5); // animated, not a jump
+        QTRY_COMPARE(flick->property("contentY").toDouble(), 250.5);
+        QVERIFY(!shown(child(screen, "backToTop")));
+        flick->setProperty("contentY", 300.0);
+        QVERIFY(!shown(child(screen, "backToTop")));
+        flick->setProperty("contentY", 300.5);
+        QVERIFY(shown(child(screen, "backToTop")));
+        QCOMPARE(c->lastScrollOffset(), 300.5);
+        click(child(screen, "backToTop"));
+        QTRY_COMPARE(flick->property("contentY").toDouble(), 0.0);
+        QVERIFY(!shown(child(screen, "backToTop")));
+    }
+
+    void zeroPositionStaysAtTop()
+    {
+        QQuickItem *screen = open(7, 0);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        QTest::qWait(500);
+        QCOMPARE(screen->property("flickable").value<QQuickItem *>()->property("contentY").toDouble(), 0.0);
+    }
+
+    void nextPostRecordsTheCurrentOneFirst()
+    {
+        QQuickItem *screen = open(5);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        c->_saveScrollPosition(42.5);
+        click(child(screen, "nextPost"));
+        // Recorded before the next post has even been read.
+        QTRY_COMPARE(HistoryManager::readList(HistoryManager::kHistoryKey).size(), 1);
+        const PageState s = HistoryManager::readList(HistoryManager::kHistoryKey).first();
+        QCOMPARE(s.pageType, u"Post"_s);
+        QCOMPARE(s.pageId, u"5"_s);
+        QCOMPARE(s.scrollPosition, 42.5);
+        QVERIFY(s.title.endsWith(u" Five"_s));
+        QCOMPARE(s.subtitle, std::optional<QString>(QString()));
+        // The new screen shows post 7; leaving it records it in front.
+        auto *stack = window->findChild<QQuickItem *>(u"stack"_s);
+        QTRY_VERIFY(stack->property("currentItem").value<QQuickItem *>() != screen);
+        auto *next = stack->property("currentItem").value<QQuickItem *>();
+        QTRY_VERIFY(!controllerOf(next)->loading());
+        QCOMPARE(controllerOf(next)->title(), u"Seven"_s);
+        QMetaObject::invokeMethod(window, "showScreen", Q_ARG(QVariant, u"qrc:/qt/qml/Velorin/HomePage.qml"_s),
+                                  Q_ARG(QVariant, QVariantMap()));
+        QTRY_COMPARE(HistoryManager::readList(HistoryManager::kHistoryKey).size(), 2);
+        QCOMPARE(HistoryManager::readList(HistoryManager::kHistoryKey).first().pageId, u"7"_s);
+    }
+
+    void copyPutsTitleAndBody()
+    {
+        QQuickItem *screen = open(5);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        click(child(screen, "postHeaderCopy"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 u"Five\n\nA word here.\nAnother word there; last word.\n"_s);
+        auto *bar = window->findChild<QQuickItem *>(u"snackBar"_s);
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(!bar->property("text").toString().isEmpty());
+    }
+
+    void categoryPostCardOpensTheReader()
+    {
+        QVariant page;
+        const QVariantMap category{{u"Id"_s, 10}, {u"Name"_s, u"Articles"_s}, {u"Description"_s, QString()},
+                                   {u"ParentId"_s, QVariant()}, {u"UrlAddress"_s, QVariant()}};
+        QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page),
+                                  Q_ARG(QVariant, u"qrc:/qt/qml/Velorin/CategoryDetailScreen.qml"_s),
+                                  Q_ARG(QVariant, QVariant(QVariantMap{{u"category"_s, category}})));
+        auto *categoryScreen = page.value<QQuickItem *>();
+        QVERIFY(categoryScreen);
+        // List delegates are found through the visual tree.
+        QTRY_COMPARE(visualItems(categoryScreen, "postItem").size(), 3);
+        QQuickItem *first = visualItems(categoryScreen, "postItem").first();
+        QQuickItem *card = nullptr;
+        for (QQuickItem *item : visualItems(first, nullptr))
+            if (QByteArray(item->metaObject()->className()).contains("ItemDelegate"))
+                card = item;
+        QVERIFY(card);
+        click(card);
+        auto *stack = window->findChild<QQuickItem *>(u"stack"_s);
+        QTRY_COMPARE(stack->property("currentItem").value<QQuickItem *>()->objectName(), u"postDetailScreen"_s);
+        QQuickItem *reader = stack->property("currentItem").value<QQuickItem *>();
+        QCOMPARE(reader->property("postId").toInt(), 5); // the first card by display order
+        QTRY_COMPARE(controllerOf(reader)->title(), u"Five"_s);
+    }
+
+    void rendererWritesTheDocument()
+    {
+        QQuickItem *screen = open(5);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        auto *styled = screen->property("styledText").value<QQuickItem *>();
+        auto *renderer = styled->property("renderer").value<StyledTextRenderer *>();
+        QTextDocument *doc = renderer->document();
+        QCOMPARE(doc->toPlainText(), u"A word here.\nAnother word there; last word."_s);
+        // The link run is an anchor whose tap opens the feed screen.
+        QTextCursor cursor(doc);
+        cursor.setPosition(15);
+        const QTextCharFormat link = cursor.charFormat();
+        QVERIFY(link.isAnchor());
+        cursor.setPosition(3);
+        QCOMPARE(cursor.charFormat().fontWeight(), 700);
+        QVERIFY(!cursor.charFormat().isAnchor());
+        QSignalSpy feeds(renderer, &StyledTextRenderer::feedRequested);
+        renderer->activate(link.anchorHref());
+        QCOMPARE(feeds.size(), 1);
+        QCOMPARE(feeds.first().first().toString(), u"https://example.org/feed"_s);
+
+        // Typing only restyles the document, it is not rebuilt.
+        child(screen, "postSearchField")->setProperty("text", u"word"_s);
+        QVERIFY(renderer->lastRenderWasRestyle());
+        QCOMPARE(doc->toPlainText(), u"A word here.\nAnother word there; last word."_s);
+        cursor.setPosition(4);
+        QVERIFY(cursor.charFormat().background().style() != Qt::NoBrush);
+        QVERIFY(renderer->anchorPosition(u"match-1"_s) == 21);
+        child(screen, "postSearchField")->setProperty("text", QString());
+        cursor.setPosition(4);
+        QCOMPARE(cursor.charFormat().background().style(), Qt::NoBrush);
+    }
+};
+
+QTEST_MAIN(TestPostDetailScreen)
+#include "tst_post_detail_screen.moc"
