@@ -11,6 +11,7 @@ ApplicationWindow {
 
     property alias stack: stack
     property alias contentRoot: contentRoot
+    property alias snackBar: snackBar
     readonly property bool rightToLeft: ContextExtension.isRtl
 
     title: ContextExtension.translate("Velorin")
@@ -38,6 +39,17 @@ ApplicationWindow {
             anchors.fill: parent
             initialItem: HomePage {}
         }
+
+        SnackBar {
+            id: snackBar
+            z: 10
+        }
+    }
+
+    // A short message at the bottom edge for two seconds, from any screen:
+    // ApplicationWindow.window.showSnackBar(text[, background, foreground]).
+    function showSnackBar(message, background, foreground) {
+        snackBar.show(message, background, foreground)
     }
 
     // Replaces the whole stack by one screen (used by the screenshot tool

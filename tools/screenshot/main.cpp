@@ -7,7 +7,8 @@
 // in the source tree, one file per area, read in name order). Each lists
 // screens: {"name", "qml" (path in the module), "properties" (object),
 // "call" (optional method of the screen to run before the grab), "wait"
-// (optional milliseconds to let it settle)}.
+// (optional milliseconds to let it settle)}. In a text property, "@SOURCE_DIR@"
+// stands for the source tree, so a screen can show a local fixture.
 
 #include "app_startup.h"
 #include "config/preferences.h"
@@ -107,9 +108,14 @@ int main(int argc, char *argv[])
                     QVariant page;
                     const QVariant url = QVariant(QStringLiteral("qrc:/qt/qml/Velorin/")
                                                   + screen.value(QStringLiteral("qml")).toString());
-                    const QVariant properties = screen.value(QStringLiteral("properties")).toVariant();
+                    QVariantMap properties = screen.value(QStringLiteral("properties")).toVariant().toMap();
+                    for (QVariant &value : properties) {
+                        if (value.typeId() == QMetaType::QString)
+                            value = value.toString().replace(QStringLiteral("@SOURCE_DIR@"),
+                                                             QStringLiteral(VELORIN_SOURCE_DIR));
+                    }
                     QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page),
-                                              Q_ARG(QVariant, url), Q_ARG(QVariant, properties));
+                                              Q_ARG(QVariant, url), Q_ARG(QVariant, QVariant(properties)));
                     settle(screen.value(QStringLiteral("wait")).toInt(600));
                     const QString call = screen.value(QStringLiteral("call")).toString();
                     if (!call.isEmpty()) {
