@@ -1,6 +1,15 @@
+#include "data/database_helper.h"
+#include "data/database_initializer.h"
+#include "data/sql.h"
+#include "fixture_database.h"
+#include "future_wait.h"
 #include "helper/phrase_index.h"
 #include "helper/text_search_normalizer.h"
+#include "test_env.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -24,6 +33,25 @@ QStringList describe(const QList<PhraseSearchResult> &hits)
     for (const PhraseSearchResult &h : hits)
         out.append(describe(h));
     return out;
+}
+
+QString sourcePath(const QString &relative)
+{
+    return qEnvironmentVariable("VELORIN_SOURCE_DIR") + u'/' + relative;
+}
+
+// The Arabic text of one verse as the content's Quranic source gives it.
+QString verse(int surah, int number)
+{
+    QFile file(sourcePath(u"content/quran/quran_en.json"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonArray surahs = QJsonDocument::fromJson(file.readAll()).array();
+    for (const QJsonValue &v : surahs.at(surah - 1).toObject().value(u"verses"_s).toArray()) {
+        if (v.toObject().value(u"id"_s).toInt() == number)
+            return v.toObject().value(u"text"_s).toString();
+    }
+    return {};
 }
 
 // Checks that a hit's words are the text's units at their positions.
@@ -238,6 +266,92 @@ private slots:
         QCOMPARE(describe(locator.searchNormalized(text, query)),
             describe(locator.searchNormalizedDirect(text, query)));
         QCOMPARE(locator.searchNormalized(text, query).size(), 1);
+    }
+
+    // A fully vowelled Quranic passage of the development content, found by
+    // unvowelled queries typed with Persian letters (keheh, Farsi yeh, bare
+    // alef). The expected ranges come from the verse as the source writes
+    // it, split at its spaces, placed where the verse stands in the text.
+    void quranicPassage_data()
+    {
+        QTest::addColumn<bool>("fromDatabase");
+        QTest::addColumn<int>("verseNumber");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("firstWord"); // index among the verse's own words
+        QTest::addColumn<int>("wordCount");
+        for (const bool db : {false, true}) {
+            const char *where = db ? "post in the database: " : "source verses: ";
+            QTest::addRow("%skeheh and farsi yeh", where)
+                << db << 24 << u"\u06A9\u0645\u0627 \u0631\u0628\u06CC\u0627\u0646\u06CC"_s << 9 << 2;
+            QTest::addRow("%skeheh, two words", where)
+                << db << 23 << u"\u06A9\u0644\u0627\u0647\u0645\u0627 \u0641\u0644\u0627"_s << 14 << 2;
+            QTest::addRow("%shamza-below alef and yeh", where)
+                << db << 23 << u"\u0627\u06CC\u0627\u0647"_s << 5 << 1;
+        }
+    }
+    void quranicPassage()
+    {
+        QFETCH(bool, fromDatabase);
+        QFETCH(int, verseNumber);
+        QFETCH(QString, query);
+        QFETCH(int, firstWord);
+        QFETCH(int, wordCount);
+
+        const QString verse23 = verse(17, 23);
+        const QString verse24 = verse(17, 24);
+        QVERIFY(!verse23.isEmpty() && !verse24.isEmpty());
+        QString text = verse23 + u'\n' + verse24;
+        if (fromDatabase) {
+            const QString database = qEnvironmentVariable("VELORIN_BINARY_DIR") + u"/content/qelna.db"_s;
+            if (!QFile::exists(database))
+                QSKIP("the development database is not built (target velorin_content_db)");
+            TestEnv env;
+            DatabaseInitializerSqlite3::setAssetPath(database);
+            DatabaseInitializerSqlite3::setDatabasesDirectory(env.filePath(u"databases"_s));
+            DatabaseHelper::resetForTesting();
+            // The post of the Persian content that quotes 17:23-24.
+            QFile source(sourcePath(u"content/fa/posts/family-elderly/01-nikoo-be-valedein.txt"_s));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            const QString title = QString::fromUtf8(source.readLine()).trimmed().mid(7);
+            auto id = DatabaseHelper::instance().run<qint64>([title](sqlite3 *db) {
+                const auto rows = Sql::query(db, u"SELECT Id FROM Post WHERE Title = ?"_s, {title});
+                return rows.isEmpty() ? qint64(-1) : rows.first().value(u"Id"_s).toLongLong();
+            });
+            QVERIFY(waitForFuture(id));
+            auto post = DatabaseHelper::instance().getPostDetailsById(id.result());
+            QVERIFY(waitForFuture(post));
+            FixtureDatabase::uninstall();
+            QVERIFY(post.result().has_value());
+            text = post.result()->Body;
+        }
+
+        const QString verseText = verseNumber == 23 ? verse23 : verse24;
+        const qsizetype verseAt = text.indexOf(verseText);
+        QVERIFY(verseAt >= 0);
+        const QStringList verseWords = verseText.split(u' ');
+        int offset = int(verseAt);
+        for (int w = 0; w < firstWord; ++w)
+            offset += int(verseWords.at(w).size()) + 1;
+        QStringList expectedRanges;
+        QStringList matched;
+        for (int w = firstWord; w < firstWord + wordCount; ++w) {
+            expectedRanges.append(
+                QString::number(offset) + u'-' + QString::number(offset + verseWords.at(w).size()));
+            matched.append(verseWords.at(w));
+            offset += int(verseWords.at(w).size()) + 1;
+        }
+
+        TextSearchNormalizer locator;
+        const QList<PhraseSearchResult> hits = locator.searchNormalized(text, query);
+        QCOMPARE(hits.size(), 1);
+        QCOMPARE(hits.first().matchedText, matched.join(u' '));
+        QStringList ranges;
+        for (const WordPosition &p : hits.first().positions)
+            ranges.append(QString::number(p.start) + u'-' + QString::number(p.end));
+        QCOMPARE(ranges, expectedRanges);
+        // The vowelled words really carry marks, and the query none.
+        QVERIFY(matched.join(QString()).contains(QChar(0x064E)));
+        QCOMPARE(locator.searchNormalizedDirect(text, query), hits);
     }
 
     void textForms()

@@ -12,7 +12,7 @@ QVariantMap SearchResult::getAdditionalData() const
 
 qint64 SearchResult::bookId() const
 {
-    // JSON integers decode as qint64; "5.0" or "5" in quotes are not integers.
+    // Integral JSON numbers decode as qint64; 5.5 or "5" in quotes do not.
     const QVariant value = getAdditionalData().value(QStringLiteral("bookId"));
     if (value.typeId() != QMetaType::LongLong)
         throw AppError(QStringLiteral("bookId is not an integer in ") + additionalData);

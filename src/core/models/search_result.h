@@ -16,12 +16,12 @@ struct SearchResult
     // {"bookId":..,"version":".."} for a book content.
     QString additionalData;
 
-    // The decoded object; integers stay integers (qint64), other numbers
-    // are doubles. Empty when the text is not a JSON object.
+    // The decoded object; integral numbers become qint64, other numbers
+    // doubles. Empty when the text is not a JSON object.
     QVariantMap getAdditionalData() const;
 
     // The "bookId" entry; throws AppError when it is missing or not an
-    // integer. Meant for hits whose entityName is "BookContent".
+    // integral number. Meant for hits whose entityName is "BookContent".
     qint64 bookId() const;
 
     friend bool operator==(const SearchResult &, const SearchResult &) = default;
