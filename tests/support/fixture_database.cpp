@@ -23,8 +23,11 @@ void FixtureDatabase::create(const QString &path, const QString &sql)
         throw AppError(message);
     }
     try {
+        // A throw-away file: no journal, no syncing, one transaction.
+        Sql::execute(db, QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN"));
         Sql::execute(db, ContentSchema::createStatements(false));
         Sql::execute(db, sql);
+        Sql::execute(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close(db);
         throw;
