@@ -1,8 +1,11 @@
 #include "phrase_index.h"
 
 #include <QtConcurrent>
+#include <string>
 
-bool PhraseIndex::isWordUnit(char16_t c)
+namespace {
+
+inline bool wordUnit(char16_t c)
 {
     if (c < 0x80)
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
@@ -10,7 +13,7 @@ bool PhraseIndex::isWordUnit(char16_t c)
         || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
-char16_t PhraseIndex::foldWordUnit(char16_t c)
+inline char16_t foldUnit(char16_t c)
 {
     switch (c) {
     case 0x064A:
@@ -33,38 +36,102 @@ char16_t PhraseIndex::foldWordUnit(char16_t c)
     return c;
 }
 
+} // namespace
+
+bool PhraseIndex::isWordUnit(char16_t c)
+{
+    return wordUnit(c);
+}
+
+char16_t PhraseIndex::foldWordUnit(char16_t c)
+{
+    return foldUnit(c);
+}
+
+size_t PhraseIndex::hashOf(const char16_t *folded, int length)
+{
+    // FNV-1a over the units.
+    size_t h = 1469598103934665603ull;
+    for (int k = 0; k < length; ++k) {
+        h ^= folded[k];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+int PhraseIndex::idOf(const char16_t *folded, int length, size_t hash) const
+{
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t s = hash & mask;; s = (s + 1) & mask) {
+        const int id = m_slots[s];
+        if (id < 0)
+            return -1;
+        const int begin = m_formStart[size_t(id)];
+        if (m_formHash[size_t(id)] == hash && m_formStart[size_t(id) + 1] - begin == length
+            && std::char_traits<char16_t>::compare(m_forms.data() + begin, folded, size_t(length)) == 0)
+            return id;
+    }
+}
+
+int PhraseIndex::intern(const char16_t *folded, int length)
+{
+    const size_t hash = hashOf(folded, length);
+    if (const int id = idOf(folded, length, hash); id >= 0)
+        return id;
+    const int id = int(m_formHash.size());
+    // Keep the table at most half full.
+    if (size_t(id + 1) * 2 > m_slots.size()) {
+        std::vector<int> table(std::max<size_t>(1024, m_slots.size() * 2), -1);
+        const size_t mask = table.size() - 1;
+        for (int old = 0; old < id; ++old) {
+            size_t s = m_formHash[size_t(old)] & mask;
+            while (table[s] >= 0)
+                s = (s + 1) & mask;
+            table[s] = old;
+        }
+        m_slots.swap(table);
+    }
+    m_forms.append(folded, size_t(length));
+    m_formStart.push_back(int(m_forms.size()));
+    m_formHash.push_back(hash);
+    const size_t mask = m_slots.size() - 1;
+    size_t s = hash & mask;
+    while (m_slots[s] >= 0)
+        s = (s + 1) & mask;
+    m_slots[s] = id;
+    return id;
+}
+
 PhraseIndex::PhraseIndex(const QString &text) : m_text(text)
 {
     const char16_t *units = reinterpret_cast<const char16_t *>(m_text.constData());
     const int n = int(m_text.size());
-    m_starts.reserve(n / 6 + 1);
-    m_ends.reserve(n / 6 + 1);
-    m_wordIds.reserve(n / 6 + 1);
+    m_starts.reserve(size_t(n / 6 + 1));
+    m_ends.reserve(size_t(n / 6 + 1));
+    m_wordIds.reserve(size_t(n / 6 + 1));
 
-    QString folded;
-    folded.reserve(64);
+    std::u16string folded;
     int i = 0;
     while (i < n) {
-        if (!isWordUnit(units[i])) {
+        if (!wordUnit(units[i])) {
             ++i;
             continue;
         }
         const int start = i;
-        folded.resize(0);
-        for (; i < n && isWordUnit(units[i]); ++i) {
-            if (const char16_t f = foldWordUnit(units[i]))
-                folded.append(QChar(f));
+        folded.clear();
+        for (; i < n && wordUnit(units[i]); ++i) {
+            if (const char16_t f = foldUnit(units[i]))
+                folded.push_back(f);
         }
-        auto it = m_ids.constFind(folded);
-        if (it == m_ids.constEnd())
-            it = m_ids.insert(folded, int(m_ids.size()));
         m_starts.push_back(start);
         m_ends.push_back(i);
-        m_wordIds.push_back(it.value());
+        m_wordIds.push_back(intern(folded.data(), int(folded.size())));
     }
 
     // Occurrence lists of every folded form, by counting first.
-    const size_t distinct = size_t(m_ids.size());
+    const size_t distinct = m_formHash.size();
     m_firstOccurrence.assign(distinct + 1, 0);
     for (const int id : m_wordIds)
         ++m_firstOccurrence[size_t(id) + 1];
@@ -93,10 +160,11 @@ QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
     int rarest = 0;
     int rarestCount = INT_MAX;
     for (int k = 0; k < m; ++k) {
-        const auto it = m_ids.constFind(queryWords.at(k));
-        if (it == m_ids.constEnd())
+        const auto *word = reinterpret_cast<const char16_t *>(queryWords.at(k).constData());
+        const int length = int(queryWords.at(k).size());
+        const int id = idOf(word, length, hashOf(word, length));
+        if (id < 0)
             return results; // a word the text never has: no phrase either
-        const int id = it.value();
         ids[size_t(k)] = id;
         const int count = m_firstOccurrence[size_t(id) + 1] - m_firstOccurrence[size_t(id)];
         if (count < rarestCount) {
@@ -119,16 +187,20 @@ QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
             continue;
         PhraseSearchResult hit;
         hit.positions.reserve(m);
-        QStringList words;
-        words.reserve(m);
         for (int k = 0; k < m; ++k) {
             const int start = m_starts[size_t(i + k)];
             const int end = m_ends[size_t(i + k)];
-            WordPosition p{m_text.mid(start, end - start), start, end};
-            words.append(p.word);
-            hit.positions.append(std::move(p));
+            hit.positions.append(WordPosition{m_text.mid(start, end - start), start, end});
         }
-        hit.matchedText = words.join(u' ');
+        if (m == 1) {
+            hit.matchedText = hit.positions.first().word; // shared, not copied
+        } else {
+            QStringList words;
+            words.reserve(m);
+            for (const WordPosition &p : std::as_const(hit.positions))
+                words.append(p.word);
+            hit.matchedText = words.join(u' ');
+        }
         hit.startWordIndex = i;
         hit.endWordIndex = i + m - 1;
         results.append(std::move(hit));

@@ -3,7 +3,6 @@
 #include "models/phrase_search_result.h"
 
 #include <QFuture>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -39,11 +38,22 @@ public:
     static char16_t foldWordUnit(char16_t c);
 
 private:
+    // The id of a folded form, or -1 when the text has no such word.
+    int idOf(const char16_t *folded, int length, size_t hash) const;
+    int intern(const char16_t *folded, int length);
+    static size_t hashOf(const char16_t *folded, int length);
+
     QString m_text;
     std::vector<int> m_starts;
     std::vector<int> m_ends;
     std::vector<int> m_wordIds; // per word: the id of its folded form
-    QHash<QString, int> m_ids; // folded form -> id
+    // The distinct folded forms, one after another, and where each begins
+    // (m_formStart[id] .. m_formStart[id + 1]); an open-addressing table of
+    // ids (-1 = free) finds a form by its units.
+    std::u16string m_forms;
+    std::vector<int> m_formStart{0};
+    std::vector<size_t> m_formHash;
+    std::vector<int> m_slots;
     // Word indexes per id, ascending: m_occurrences[m_firstOccurrence[id] ..
     // m_firstOccurrence[id + 1]).
     std::vector<int> m_firstOccurrence;

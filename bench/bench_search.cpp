@@ -1,0 +1,361 @@
+// Search figures: the phrase locator on a 10 MB text and the global search
+// on the large content database, each beside a plain byte scan of the same
+// data (memmem), the physical limit of any search that reads everything.
+//
+//   ./build/bench/bench_search                 phrase locator only
+//   ./build/bench/bench_search --db <large.db>  and the global search
+//   options: --mb <size of the generated text, default 10>
+#include "data/database_helper.h"
+#include "data/database_initializer.h"
+#include "data/database_worker.h"
+#include "data/sql.h"
+#include "helper/text_search_normalizer.h"
+#include "models/normalized_content.h"
+#include "models/search_result.h"
+#include "services/search_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
+
+// Reaches the steps of DatabaseHelper::search, to time the index statement
+// apart from the whole search.
+class DatabaseSearchProbe
+{
+public:
+    static QList<NormalizedContent> searchNormalizedContent(
+        sqlite3 *db, const QString &q, const QString &code)
+    {
+        return DatabaseHelper::_searchNormalizedContent(db, q, code);
+    }
+};
+
+namespace {
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Median of `runs` timings of `work`, in milliseconds.
+double medianMs(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(msSince(t));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Occurrences of `needle` in `hay` by memmem, counting every one.
+int countMemmem(const QByteArray &hay, const QByteArray &needle)
+{
+    int count = 0;
+    const char *p = hay.constData();
+    const char *end = p + hay.size();
+    while (p < end) {
+        const void *hit = memmem(p, size_t(end - p), needle.constData(), size_t(needle.size()));
+        if (!hit)
+            break;
+        ++count;
+        p = static_cast<const char *>(hit) + 1;
+    }
+    return count;
+}
+
+QByteArray utf16Bytes(const QString &s)
+{
+    return QByteArray(reinterpret_cast<const char *>(s.constData()), s.size() * 2);
+}
+
+// Words as they stand in the development content: vowelled Quranic verses
+// and Persian and Arabic prose with their punctuation and non-joiners.
+QStringList corpusTokens(const QString &sourceDir)
+{
+    QStringList tokens;
+    QFile quran(sourceDir + QStringLiteral("/content/quran/quran_en.json"));
+    if (quran.open(QIODevice::ReadOnly)) {
+        const QJsonArray surahs = QJsonDocument::fromJson(quran.readAll()).array();
+        for (const QJsonValue &s : surahs)
+            for (const QJsonValue &v : s.toObject().value(QStringLiteral("verses")).toArray())
+                tokens
+                    += v.toObject().value(QStringLiteral("text")).toString().split(u' ', Qt::SkipEmptyParts);
+    }
+    for (const QString &lang : {QStringLiteral("fa"), QStringLiteral("ar")}) {
+        QDir dir(sourceDir + QStringLiteral("/content/") + lang);
+        QStringList files;
+        std::function<void(const QDir &)> walk = [&](const QDir &d) {
+            for (const QFileInfo &fi : d.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+                if (fi.isDir())
+                    walk(QDir(fi.filePath()));
+                else if (fi.suffix() == u"txt")
+                    files.append(fi.filePath());
+            }
+        };
+        walk(dir);
+        for (const QString &f : files) {
+            QFile file(f);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            const qsizetype body = text.indexOf(QStringLiteral("\n---\n"));
+            for (const QString &line : text.mid(body < 0 ? 0 : body + 5).split(u'\n')) {
+                if (line.startsWith(u'@'))
+                    continue;
+                tokens += line.split(u' ', Qt::SkipEmptyParts);
+            }
+        }
+    }
+    return tokens;
+}
+
+// A text of about `bytes` UTF-8 bytes drawn from the corpus's tokens with
+// their frequencies, in lines of 5 to 30 words.
+QString generateText(const QStringList &tokens, qint64 bytes, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QString text;
+    text.reserve(bytes * 6 / 10);
+    qint64 size = 0;
+    int lineLeft = 0;
+    while (size < bytes) {
+        const QString &t = tokens.at(int(rng.bounded(tokens.size())));
+        text += t;
+        size += t.toUtf8().size();
+        if (--lineLeft <= 0) {
+            text += u'\n';
+            lineLeft = int(rng.bounded(5, 31));
+        } else {
+            text += u' ';
+        }
+        ++size;
+    }
+    return text;
+}
+
+void benchPhraseLocator(const QString &sourceDir, int megabytes)
+{
+    const QStringList tokens = corpusTokens(sourceDir);
+    if (tokens.isEmpty()) {
+        printf("no corpus under %s/content\n", qPrintable(sourceDir));
+        return;
+    }
+    const QString text = generateText(tokens, qint64(megabytes) * 1000 * 1000, 7);
+    const QByteArray textUtf16 = utf16Bytes(text);
+    printf("== Phrase locator: %d MB text (%lld UTF-8 bytes, %lld UTF-16 units), %lld corpus tokens\n",
+        megabytes, qint64(text.toUtf8().size()), qint64(text.size()), qint64(tokens.size()));
+
+    TextSearchNormalizer locator;
+    QElapsedTimer t;
+    t.start();
+    PhraseIndex index(text);
+    const double buildMs = msSince(t);
+    printf("kept folded words: built once in %.1f ms, %d words\n", buildMs, index.wordCount());
+
+    // Queries typed without marks, with Persian letters, cut from the text.
+    const auto words = TextSearchNormalizer::_splitTextWithPositions(text.first(200000));
+    auto phraseAt = [&](int i, int n) {
+        QStringList q;
+        for (int k = 0; k < n; ++k)
+            q.append(locator._normalizeText(words.at(i + k).text));
+        return q.join(u' ');
+    };
+    // A rare word: one that occurs once in the first part of the text.
+    QString rare;
+    {
+        QHash<QString, int> freq;
+        for (const TextWord &w : words)
+            ++freq[locator._normalizeText(w.text)];
+        for (const TextWord &w : words) {
+            const QString f = locator._normalizeText(w.text);
+            if (freq.value(f) == 1 && f.size() >= 5) {
+                rare = f;
+                break;
+            }
+        }
+    }
+    struct Query
+    {
+        const char *name;
+        QString text;
+    };
+    const QList<Query> queries{
+        {"1 word, common (\"\u0648\")", QStringLiteral("\u0648")},
+        {"1 word, common (\"\u0627\u0644\u0644\u0647\")", QStringLiteral("\u0627\u0644\u0644\u0647")},
+        {"1 word, rare", rare},
+        {"2 words", phraseAt(1000, 2)},
+        {"3 words", phraseAt(5000, 3)},
+        {"3 words, absent",
+            QStringLiteral("\u06A9\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628 \u06A9\u062A\u0627\u0628")},
+    };
+
+    printf("%-34s %8s %14s %14s %12s %10s\n", "query", "hits", "kept words ms", "re-split ms", "memmem ms",
+        "kept/scan");
+    locator.setIndex(std::make_shared<const PhraseIndex>(text));
+    for (const Query &q : queries) {
+        QList<PhraseSearchResult> hits;
+        const double keptMs = medianMs(21, [&] { hits = locator.searchNormalized(text, q.text); });
+        // What each call costs without kept words: split and fold anew.
+        QList<PhraseSearchResult> direct;
+        const double directMs = medianMs(3, [&] { direct = locator.searchNormalizedDirect(text, q.text); });
+        if (direct != hits)
+            printf("!! results differ for %s\n", q.name);
+        // The plain scan: the query's first word, as typed, over the text's bytes.
+        const QByteArray needle = utf16Bytes(q.text.section(u' ', 0, 0));
+        int scanCount = 0;
+        const double scanMs = medianMs(21, [&] { scanCount = countMemmem(textUtf16, needle); });
+        printf("%-34s %8lld %14.3f %14.1f %12.2f %10.2f\n", q.name, qint64(hits.size()), keptMs, directMs,
+            scanMs, keptMs / scanMs);
+    }
+
+    // The first search after the reader loads the text (words not yet kept).
+    TextSearchNormalizer fresh;
+    t.restart();
+    fresh.searchNormalized(text, queries.at(3).text);
+    printf("first search on a new text (builds the kept words): %.1f ms\n", msSince(t));
+    t.restart();
+    auto future = PhraseIndex::buildInBackground(text);
+    future.waitForFinished();
+    printf("building in the background instead: %.1f ms off the interface thread\n\n", msSince(t));
+}
+
+// The Content bytes of the language's index rows and the texts the hits read.
+struct ScanData
+{
+    QByteArray index;
+    qint64 rows = 0;
+};
+
+void benchGlobalSearch(const QString &databasePath)
+{
+    QTemporaryDir dir;
+    // The database is used where it lies: a databases directory holding
+    // qelna.db is pointed at directly; any other file is copied once first.
+    const QFileInfo info(databasePath);
+    if (info.fileName() == DatabaseInitializerSqlite3::kFileName) {
+        DatabaseInitializerSqlite3::setDatabasesDirectory(info.absolutePath());
+    } else {
+        DatabaseInitializerSqlite3::setAssetPath(info.absoluteFilePath());
+        DatabaseInitializerSqlite3::setDatabasesDirectory(dir.path());
+    }
+    DatabaseHelper &helper = DatabaseHelper::instance();
+    QElapsedTimer t;
+    t.start();
+    helper.database().waitForFinished();
+    printf("== Global search on %s (%.0f MB); opened in %.0f ms\n", qPrintable(databasePath),
+        double(info.size()) / 1e6, msSince(t));
+
+    for (const QString &code : {QStringLiteral("fa"), QStringLiteral("ar"), QStringLiteral("en")}) {
+        // The bytes the statement scans: every Content of the language.
+        const ScanData scan
+            = helper
+                  .run<ScanData>([code](sqlite3 *db) {
+                      ScanData s;
+                      sqlite3_stmt *st = nullptr;
+                      sqlite3_prepare_v2(db,
+                          "SELECT nc.Content FROM NormalizedContent nc JOIN Language l"
+                          " ON nc.LanguageId = l.Id WHERE l.UniqueSeoCode = ?",
+                          -1, &st, nullptr);
+                      const QByteArray c = code.toUtf8();
+                      sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+                      while (sqlite3_step(st) == SQLITE_ROW) {
+                          s.index.append(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                              sqlite3_column_bytes(st, 0));
+                          s.index.append('\n');
+                          ++s.rows;
+                      }
+                      sqlite3_finalize(st);
+                      return s;
+                  })
+                  .result();
+        if (scan.rows == 0)
+            continue;
+        printf("-- %s: %lld index rows, %.1f MB of index text\n", qPrintable(code), scan.rows,
+            double(scan.index.size()) / 1e6);
+
+        // A common word, a rare word and a query of stop words only.
+        struct Query
+        {
+            const char *name;
+            QString typed;
+        };
+        QList<Query> queries;
+        if (code == u"fa")
+            queries
+                = {{"rare word",
+                       QStringLiteral(
+                           "\u0628\u0631\u0627\u0646\u06AF\u06CC\u062E\u062A\u0647\u200C\u0627\u0646\u062F")},
+                    {"common word", QStringLiteral("\u062E\u062F\u0627")},
+                    {"stop words only", QStringLiteral("\u0627\u0632 \u0628\u0647")}};
+        else if (code == u"ar")
+            queries = {
+                {"rare word", QStringLiteral("\u0627\u0644\u0645\u0633\u062A\u0636\u0639\u0641\u064A\u0646")},
+                {"common word", QStringLiteral("\u0627\u0644\u0644\u0647")},
+                {"stop words only", QStringLiteral("\u0641\u064A \u0645\u0646")}};
+        else
+            queries = {{"rare word", QStringLiteral("steadfastness")}, {"common word", QStringLiteral("god")},
+                {"stop words only", QStringLiteral("the of")}};
+
+        printf("%-16s %-16s %8s %8s %12s %12s %8s %10s %10s\n", "query", "normalized", "rows", "hits",
+            "statement ms", "whole ms", "stmt %", "memmem ms", "whole/scan");
+        for (const Query &q : queries) {
+            const QString normalized = SearchService::_normalizeQuery(q.typed, code);
+            qint64 rows = 0;
+            const double statementMs = medianMs(3, [&] {
+                rows = helper
+                           .run<qint64>([&](sqlite3 *db) {
+                               return qint64(
+                                   DatabaseSearchProbe::searchNormalizedContent(db, normalized, code).size());
+                           })
+                           .result();
+            });
+            qint64 hits = 0;
+            const double wholeMs
+                = medianMs(3, [&] { hits = helper.search(normalized, code).result().size(); });
+            const QByteArray needle = normalized.toUtf8();
+            const double scanMs = medianMs(5, [&] { countMemmem(scan.index, needle); });
+            printf("%-16s %-16s %8lld %8lld %12.1f %12.1f %7.0f%% %10.2f %10.1f\n", q.name,
+                qPrintable(normalized.isEmpty() ? QStringLiteral("(empty)") : normalized), rows, hits,
+                statementMs, wholeMs, 100.0 * statementMs / wholeMs, scanMs, wholeMs / scanMs);
+        }
+    }
+    DatabaseHelper::resetForTesting();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString databasePath;
+    int megabytes = 10;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == u"--db")
+            databasePath = args.at(i + 1);
+        else if (args.at(i) == u"--mb")
+            megabytes = args.at(i + 1).toInt();
+    }
+    benchPhraseLocator(QStringLiteral(VELORIN_SOURCE_DIR), megabytes);
+    if (databasePath.isEmpty())
+        printf("global search: no --db given (the large database is written by"
+               " velorin_content_generator --large --out <file>)\n");
+    else
+        benchGlobalSearch(databasePath);
+    return 0;
+}
