@@ -253,7 +253,10 @@ Page {
             visible: controller.showBackToTop
             implicitWidth: 44
             implicitHeight: 44
-            Material.background: ContextExtension.withOpacity(screen.scheme.primary, 0.9)
+            background: Rectangle {
+                radius: width / 2
+                color: ContextExtension.withOpacity(screen.scheme.primary, 0.9)
+            }
             contentItem: AppIcon { text: "\ue5d8"; size: 22; color: screen.scheme.onPrimary } // arrow_upward
             onClicked: screen._scrollToTop()
         }
@@ -262,8 +265,15 @@ Page {
             RoundButton {
                 objectName: "previousPost"
                 visible: controller.previousPostId >= 0
-                Material.background: Qt.rgba(screen.scheme.surface.r, screen.scheme.surface.g, screen.scheme.surface.b, 170 / 255)
-                Material.elevation: 2
+                background: Item {
+                    SoftShadow { anchors.fill: parent; radius: width / 2; offsetY: 1; blur: 4
+                                 color: Qt.rgba(0, 0, 0, 0.15) }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: Qt.rgba(screen.scheme.surface.r, screen.scheme.surface.g, screen.scheme.surface.b, 170 / 255)
+                    }
+                }
                 contentItem: AppIcon { name: "arrow_back"; size: 24; mirrorInRtl: true; color: screen.scheme.primary }
                 onClicked: screen._navigateToPost(controller.previousPostId)
             }
@@ -271,8 +281,15 @@ Page {
             RoundButton {
                 objectName: "nextPost"
                 visible: controller.nextPostId >= 0
-                Material.background: Qt.rgba(screen.scheme.surface.r, screen.scheme.surface.g, screen.scheme.surface.b, 170 / 255)
-                Material.elevation: 2
+                background: Item {
+                    SoftShadow { anchors.fill: parent; radius: width / 2; offsetY: 1; blur: 4
+                                 color: Qt.rgba(0, 0, 0, 0.15) }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: Qt.rgba(screen.scheme.surface.r, screen.scheme.surface.g, screen.scheme.surface.b, 170 / 255)
+                    }
+                }
                 contentItem: AppIcon { name: "arrow_forward"; size: 24; mirrorInRtl: true; color: screen.scheme.primary }
                 onClicked: screen._navigateToPost(controller.nextPostId)
             }

@@ -49,6 +49,7 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: backButton.implicitHeight
                 LayoutMirroring.enabled: false // at the top left in both directions
+                LayoutMirroring.childrenInherit: true
                 ToolButton {
                     id: backButton
                     objectName: "postHeaderBack"

@@ -132,7 +132,10 @@ Item {
             Rectangle {
                 objectName: "linkChip"
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.left: parent.left
+                // At the start of the line in the direction of its paragraph.
+                x: chipHost.embedData.rightToLeft ? parent.width - width : 0
+                LayoutMirroring.enabled: chipHost.embedData.rightToLeft
+                LayoutMirroring.childrenInherit: true
                 width: Math.min(parent.width, chipRow.implicitWidth + 24)
                 height: parent.height - 8
                 radius: 6

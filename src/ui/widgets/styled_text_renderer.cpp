@@ -46,6 +46,19 @@ QTextCharFormat charFormat(const TextStyle &s)
     return f;
 }
 
+// An embedded block takes the direction of the text around it: the run
+// before it, or the one after it at the start of the text.
+bool nearestRunIsRightToLeft(const QList<StyledPiece> &pieces, int at)
+{
+    for (int i = at - 1; i >= 0; --i)
+        if (pieces[i].kind == StyledPiece::Run && !pieces[i].text.trimmed().isEmpty())
+            return pieces[i].text.isRightToLeft();
+    for (int i = at + 1; i < pieces.size(); ++i)
+        if (pieces[i].kind == StyledPiece::Run && !pieces[i].text.trimmed().isEmpty())
+            return pieces[i].text.isRightToLeft();
+    return false;
+}
+
 } // namespace
 
 struct StyledTextRenderer::Layout
@@ -168,6 +181,7 @@ StyledTextRenderer::Layout StyledTextRenderer::plan(const QList<StyledPiece> &pi
             l.ops.append({Layout::Embed, i, -1, height});
             l.skeleton += QChar(0xFFFC) + p.url.value_or(QString()) + QChar(0xFFFC);
             l.embeds.append(QVariantMap{{QStringLiteral("kind"), image ? QStringLiteral("image") : QStringLiteral("chip")},
+                                        {QStringLiteral("rightToLeft"), nearestRunIsRightToLeft(pieces, i)},
                                         {QStringLiteral("url"), p.url.value_or(QString())},
                                         {QStringLiteral("hasUrl"), p.url.has_value()},
                                         {QStringLiteral("position"), pos},

@@ -29,7 +29,8 @@ class StyledTextRenderer : public QObject
     Q_PROPERTY(QQuickItem *textEdit READ textEdit WRITE setTextEdit NOTIFY textEditChanged)
     // A QList<StyledPiece> in a QVariant, as the controllers hand it over.
     Q_PROPERTY(QVariant pieces READ pieces WRITE setPieces NOTIFY piecesChanged)
-    // Image blocks and link chips: {kind: "image"|"chip", url, hasUrl, position, height}.
+    // Image blocks and link chips: {kind: "image"|"chip", url, hasUrl, position,
+    // height, rightToLeft (the direction of the text around it)}.
     Q_PROPERTY(QVariantList embeds READ embeds NOTIFY embedsChanged)
     // Grows on every change of the document; bindings on positions read it.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)

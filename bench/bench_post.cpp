@@ -1,0 +1,274 @@
+// The post reader on large posts: opening a 200 KB post with 200
+// annotations and 10 images (tap to the first frame showing its text), and
+// one keystroke of search-as-you-type in a 1 MB post (the text set in the
+// field to the next frame showing the highlights).
+// Run: build/bench/bench_post   (offscreen unless QT_QPA_PLATFORM is set)
+
+#include "app_startup.h"
+#include "config/preferences.h"
+#include "fixture_database.h"
+#include "helper/styled_text_builder.h"
+#include "helper/text_search_normalizer.h"
+#include "pages/post_detail_controller.h"
+#include "widgets/styled_text_renderer.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(VelorinPlugin)
+
+namespace {
+
+const QStringList kWords{
+    QStringLiteral("کتاب"), QStringLiteral("حدیث"), QStringLiteral("قرآن"), QStringLiteral("تفسیر"),
+    QStringLiteral("نماز"), QStringLiteral("دعا"), QStringLiteral("روایت"), QStringLiteral("الرحمن"),
+    QStringLiteral("الرَّحِيمِ"), QStringLiteral("text"), QStringLiteral("reading"), QStringLiteral("library"),
+    QStringLiteral("می‌شود"), QStringLiteral("است"), QStringLiteral("و"), QStringLiteral("در")};
+
+// Paragraphs of mixed words up to `size` UTF-16 units; every 12th
+// paragraph a placeholder line for an image.
+QString makeBody(int size, QList<int> *imageLines)
+{
+    QString body;
+    body.reserve(size + 200);
+    quint32 seed = 7;
+    int paragraph = 0;
+    while (body.size() < size) {
+        if (imageLines && paragraph % 12 == 5 && imageLines->size() < 10) {
+            imageLines->append(int(body.size()));
+            body += QStringLiteral("[image]\n");
+        }
+        const int words = 40 + int(seed % 40);
+        for (int w = 0; w < words; ++w) {
+            seed = seed * 1103515245u + 12345u;
+            body += kWords[(seed >> 16) % kWords.size()];
+            body += w + 1 < words ? u' ' : u'\n';
+        }
+        ++paragraph;
+    }
+    return body;
+}
+
+QString sqlText(const QString &s)
+{
+    QString out = s;
+    out.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + out + u'\'';
+}
+
+QString postSql(qint64 id, const QString &body, const QList<TextEntity> &entities)
+{
+    QString sql = QStringLiteral("INSERT INTO Post VALUES (%1, 'Post %1', 10, %2, '2024-03-05', NULL, %1, 0, 1, 1, 0);\n")
+                      .arg(id)
+                      .arg(sqlText(body));
+    for (const TextEntity &e : entities)
+        sql += QStringLiteral("INSERT INTO TextEntity VALUES (%1, 'Post', %2, '%3', %4, %5, %6);\n")
+                   .arg(e.Id)
+                   .arg(id)
+                   .arg(e.Type)
+                   .arg(e.Offset)
+                   .arg(e.Length)
+                   .arg(e.Url ? sqlText(*e.Url) : QStringLiteral("NULL"));
+    return sql;
+}
+
+// 190 style and link annotations spread over the text, and the 10 images.
+QList<TextEntity> makeEntities(const QString &body, const QList<int> &imageLines)
+{
+    QList<TextEntity> list;
+    const QStringList types{QStringLiteral("bold"), QStringLiteral("italic"), QStringLiteral("link"),
+                            QStringLiteral("underline"), QStringLiteral("code"), QStringLiteral("blockquote"),
+                            QStringLiteral("highlight")};
+    qint64 id = 1;
+    const int count = 200 - int(imageLines.size());
+    for (int i = 0; i < count; ++i) {
+        TextEntity e;
+        e.Id = id++;
+        e.Type = types[i % types.size()];
+        e.Offset = qint64(body.size()) * i / count;
+        e.Length = 30 + (i % 5) * 20;
+        if (e.Type == u"link")
+            e.Url = QStringLiteral("https://example.org/a/%1").arg(i);
+        list.append(e);
+    }
+    for (int at : imageLines) {
+        TextEntity e;
+        e.Id = id++;
+        e.Type = QStringLiteral("image");
+        e.Offset = at;
+        e.Length = 7;
+        e.Url = QStringLiteral("http://127.0.0.1:9/img/%1.png").arg(at); // refused at once: the error panel
+        list.append(e);
+    }
+    return list;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+// Runs the event loop until `done` or `timeoutMs`.
+template<typename F>
+bool waitFor(F done, int timeoutMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Waits for the next frame the window shows.
+bool nextFrame(QQuickWindow *window)
+{
+    bool swapped = false;
+    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+    window->update();
+    const bool ok = waitFor([&] { return swapped; }, 5000);
+    QObject::disconnect(c);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    Preferences::useFile(dir.filePath(QStringLiteral("prefs.ini")));
+    AppStartup::prepare();
+
+    QList<int> imageLines;
+    const QString body200 = makeBody(200 * 1024, &imageLines);
+    const QList<TextEntity> entities = makeEntities(body200, imageLines);
+    const QString body1m = makeBody(1024 * 1024, nullptr);
+    FixtureDatabase::install(dir.path(), FixtureDatabase::languages() + postSql(1, body200, entities)
+                                             + postSql(2, body1m, {}));
+
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = AppStartup::loadRoot(engine);
+    window->resize(1000, 720);
+    window->show();
+    nextFrame(window);
+
+    auto open = [&](int id) {
+        QVariant page;
+        QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page),
+                                  Q_ARG(QVariant, QStringLiteral("qrc:/qt/qml/Velorin/PostDetailScreen.qml")),
+                                  Q_ARG(QVariant, QVariant(QVariantMap{{QStringLiteral("postId"), id}})));
+        return page.value<QQuickItem *>();
+    };
+    auto controllerOf = [](QQuickItem *screen) {
+        return screen->property("controller").value<PostDetailController *>();
+    };
+
+    std::printf("200 KB post (%lld UTF-16 units), %lld annotations, %lld images; 1 MB post (%lld units)\n",
+                qint64(body200.size()), qint64(entities.size()), qint64(imageLines.size()), qint64(body1m.size()));
+
+    // The pure steps alone.
+    {
+        const StyleTheme theme = PostDetailController::currentStyleTheme();
+        QList<double> build;
+        qsizetype pieces = 0;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            pieces = StyledTextBuilder::buildInlineSpan(body200, entities, theme).size();
+            build << t.nsecsElapsed() / 1e6;
+        }
+        std::printf("  builder, 200 KB post: %.1f ms (%lld pieces)\n", median(build), qint64(pieces));
+    }
+
+    // Opening: tap (the screen pushed) to the first frame with the text.
+    {
+        QList<double> times, loaded, rendered;
+        for (int round = 0; round < 5; ++round) {
+            open(0); // an empty screen in between
+            nextFrame(window);
+            QElapsedTimer t;
+            t.start();
+            QQuickItem *screen = open(1);
+            PostDetailController *c = controllerOf(screen);
+            auto *styled = screen->property("styledText").value<QQuickItem *>();
+            auto *renderer = styled->property("renderer").value<StyledTextRenderer *>();
+            if (!waitFor([&] { return !c->loading(); })) {
+                std::printf("  the post did not load\n");
+                return 1;
+            }
+            loaded << t.nsecsElapsed() / 1e6;
+            waitFor([&] { return renderer->revision() > 0; });
+            rendered << t.nsecsElapsed() / 1e6;
+            nextFrame(window);
+            times << t.nsecsElapsed() / 1e6;
+        }
+        std::printf("  open 200 KB post, tap to first text on screen: median %.0f ms (goal <= 200), runs:", median(times));
+        for (double v : times)
+            std::printf(" %.0f", v);
+        std::printf("\n    of which: post read and pieces built %.0f ms, document written %.0f ms, the rest is layout and the frame\n",
+                    median(loaded), median(rendered));
+    }
+
+    // Search as you type in the 1 MB post.
+    {
+        QQuickItem *screen = open(2);
+        PostDetailController *c = controllerOf(screen);
+        if (!waitFor([&] { return !c->loading(); })) {
+            std::printf("  the 1 MB post did not load\n");
+            return 1;
+        }
+        nextFrame(window);
+        auto *field = screen->property("searchField").value<QObject *>();
+        auto *styled = screen->property("styledText").value<QQuickItem *>();
+        auto *renderer = styled->property("renderer").value<StyledTextRenderer *>();
+        const QStringList typing{QStringLiteral("ت"), QStringLiteral("تف"), QStringLiteral("تفس"),
+                                 QStringLiteral("تفسی"), QStringLiteral("تفسیر"), QStringLiteral("تفسیر ن"),
+                                 QStringLiteral("تفسیر نم"), QStringLiteral("تفسیر نماز")};
+        for (int round = 0; round < 2; ++round) {
+            QList<double> keys;
+            std::printf("  1 MB post, keystroke to highlights shown (round %d):", round + 1);
+            for (const QString &q : typing) {
+                QElapsedTimer t;
+                t.start();
+                field->setProperty("text", q);
+                nextFrame(window);
+                const double ms = t.nsecsElapsed() / 1e6;
+                keys << ms;
+                std::printf(" %s=%.0fms/%d%s", qPrintable(q), ms, c->matchCount(),
+                            renderer->lastRenderWasRestyle() ? "" : "(rebuilt)");
+            }
+            std::printf("\n    median %.0f ms, worst %.0f ms (goal <= 50)\n", median(keys),
+                        *std::max_element(keys.begin(), keys.end()));
+            field->setProperty("text", QString());
+            nextFrame(window);
+        }
+        // Its parts: the phrase locator alone, and the builder alone.
+        TextSearchNormalizer searcher;
+        QElapsedTimer t;
+        t.start();
+        const int hits = int(searcher.searchNormalized(body1m, QStringLiteral("تفسیر")).size());
+        const double searchMs = t.nsecsElapsed() / 1e6;
+        t.restart();
+        const int hits2 = int(searcher.searchNormalized(body1m, QStringLiteral("تفسیر ن")).size());
+        const double searchAgainMs = t.nsecsElapsed() / 1e6;
+        std::printf("  phrase locator on 1 MB: first %.1f ms (%d hits), next keystroke %.1f ms (%d hits)\n", searchMs,
+                    hits, searchAgainMs, hits2);
+    }
+    return 0;
+}
