@@ -96,19 +96,25 @@ Page {
             border.color: ContextExtension.withOpacity(screen.colors.headerForeground, 0.20)
 
             Flickable {
+                id: crumbView
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
                 anchors.topMargin: 8
                 anchors.bottomMargin: 8
-                contentWidth: crumbs.implicitWidth
+                contentWidth: Math.max(width, crumbs.implicitWidth)
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
+                // A Flickable does not mirror its content: the row starts at
+                // the start side, and so does the view of a long path.
+                readonly property bool rtl: ContextExtension.isRtl
+                contentX: rtl ? contentWidth - width : 0
 
                 Row {
                     id: crumbs
                     objectName: "breadcrumbRow"
+                    x: crumbView.rtl ? crumbView.contentWidth - implicitWidth : 0
                     Repeater {
                         model: controller.breadcrumb
                         Row {

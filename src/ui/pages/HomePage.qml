@@ -25,6 +25,35 @@ Page {
         drawer.open()
     }
 
+    // Opens the first category, then its first subcategory, and so on,
+    // `levels` deep (the screenshot tool shows a page three levels down).
+    function openFirstCategoryPath(levels) {
+        if (controller.loading) {
+            controller.loaded.connect(() => openFirstCategoryPath(levels))
+            return
+        }
+        const first = controller.tiles.find(t => controller.targetOf(t.Name) === "category")
+        if (first)
+            _descend(openTile(first), levels - 1)
+    }
+    function openCategoryThreeDeep() {
+        openFirstCategoryPath(3)
+    }
+    function _descend(screen, remaining) {
+        if (!screen || remaining <= 0)
+            return
+        const c = screen.controller
+        const step = () => {
+            if (c.postsLoading)
+                return
+            c.stateChanged.disconnect(step)
+            if (c.rows.rowCount() > 0 && c.subcategoryAt(0).Name !== undefined)
+                _descend(screen.openSubcategory(0), remaining - 1)
+        }
+        c.stateChanged.connect(step)
+        step()
+    }
+
     function openSettings() {
         drawer.close()
         return page.StackView.view.push("qrc:/qt/qml/Velorin/SettingsScreen.qml")
@@ -116,11 +145,16 @@ Page {
             objectName: "tileGrid"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 8
+            // 8 inside the body on each side; the view runs 8 further at
+            // the end side, where the last column's gap falls.
+            Layout.topMargin: 8
+            Layout.leftMargin: 8
+            Layout.rightMargin: 0
             clip: true
             readonly property int columns: controller.columnsFor(page.width)
+            cacheBuffer: 400
             readonly property real spacing: 8
-            cellWidth: (width + spacing) / columns
+            cellWidth: width / columns
             cellHeight: cellWidth
             model: controller.tiles
             boundsBehavior: Flickable.StopAtBounds
@@ -147,8 +181,9 @@ Page {
         id: drawer
         objectName: "homeDrawer"
         width: Math.min(304, page.width * 0.85)
+        height: parent ? parent.height : page.height
         edge: ContextExtension.isRtl ? Qt.RightEdge : Qt.LeftEdge
-        Material.background: ContextExtension.colorScheme.surfaceContainerLow
+        background: Rectangle { color: ContextExtension.colorScheme.surfaceContainerLow }
 
         Column {
             anchors.fill: parent

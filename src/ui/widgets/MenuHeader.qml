@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Velorin
 
 // The drawer's branded header (buildCustomDrawerHeader): the patterned
@@ -22,8 +23,10 @@ Item {
         smooth: true
     }
 
-    Column {
+    // Aligned to the start side (the right in right-to-left layouts).
+    ColumnLayout {
         anchors.fill: parent
+        spacing: 0
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         anchors.topMargin: 28
@@ -32,19 +35,20 @@ Item {
         // A circular avatar of radius 40 on a transparent background.
         Image {
             objectName: "menuHeaderAvatar"
-            width: 80
-            height: 80
+            Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+            Layout.preferredWidth: 80
+            Layout.preferredHeight: 80
             source: "qrc:/assets/images/ic_launcher.png"
             sourceSize: Qt.size(160, 160)
             fillMode: Image.PreserveAspectFit
             smooth: true
             mipmap: true
         }
-        Item { width: 1; height: 8 }
         GradientText {
             objectName: "menuHeaderTitle"
-            width: parent.width
-            height: implicitHeight
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            Layout.preferredHeight: implicitHeight
             text: ContextExtension.translate("Velorin Comprehensive Software")
             font.family: header.bodyFamily
             font.pixelSize: 18
@@ -54,10 +58,10 @@ Item {
             endColor: header.colors.brandText
             horizontalAlignment: Qt.AlignLeft
         }
-        Item { width: 1; height: 4 }
         Text {
             objectName: "menuHeaderSubtitle"
-            width: parent.width
+            Layout.fillWidth: true
+            Layout.topMargin: 4
             text: ContextExtension.translate("Orvane Tessal")
             font.family: header.bodyFamily
             font.pixelSize: 12
@@ -65,5 +69,6 @@ Item {
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
         }
+        Item { Layout.fillHeight: true }
     }
 }
