@@ -198,13 +198,14 @@ int main(int argc, char *argv[])
 
     // Opening: tap (the screen pushed) to the first frame with the text.
     {
-        QList<double> times, loaded, rendered;
+        QList<double> times, created, loaded, rendered;
         for (int round = 0; round < 5; ++round) {
             open(0); // an empty screen in between
             nextFrame(window);
             QElapsedTimer t;
             t.start();
             QQuickItem *screen = open(1);
+            created << t.nsecsElapsed() / 1e6;
             PostDetailController *c = controllerOf(screen);
             auto *styled = screen->property("styledText").value<QQuickItem *>();
             auto *renderer = styled->property("renderer").value<StyledTextRenderer *>();
@@ -221,8 +222,9 @@ int main(int argc, char *argv[])
         std::printf("  open 200 KB post, tap to first text on screen: median %.0f ms (goal <= 200), runs:", median(times));
         for (double v : times)
             std::printf(" %.0f", v);
-        std::printf("\n    of which: post read and pieces built %.0f ms, document written %.0f ms, the rest is layout and the frame\n",
-                    median(loaded), median(rendered));
+        std::printf("\n    of which: screen created %.0f ms, post read (three statements) and first part of the text written "
+                    "%.0f ms; the rest is layout and the frame\n",
+                    median(created), median(loaded));
     }
 
     // Search as you type in the 1 MB post.

@@ -69,7 +69,10 @@ Item {
             width: body.width
             height: modelData.height
             // Re-read after every change of the document or its width.
-            y: renderer.revision >= 0 && body.width > 0 && body.contentHeight > 0
+            // Long texts are written in parts: a block appears once its
+            // paragraph is in the document.
+            visible: modelData.position <= body.length
+            y: renderer.revision >= 0 && body.width > 0 && body.contentHeight > 0 && visible
                ? body.positionToRectangle(modelData.position).y : 0
 
             Loader {

@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+#include <limits>
 
 namespace {
 
@@ -63,14 +65,6 @@ bool nearestRunIsRightToLeft(const QList<StyledPiece> &pieces, int at)
 
 struct StyledTextRenderer::Layout
 {
-    enum OpKind { Text, Block, Embed };
-    struct Op
-    {
-        OpKind kind;
-        int piece;  // index of the piece, -1 for a block the layout adds
-        int format; // Text
-        double height = 0; // Embed
-    };
     QList<Op> ops;
     QList<Segment> segments;
     QList<QTextCharFormat> formats;
@@ -85,6 +79,7 @@ void StyledTextRenderer::setTextEdit(QQuickItem *item)
     if (m_textEdit == item)
         return;
     m_textEdit = item;
+    m_pending = Pending{};
     if (item) {
         // A document built by cursor needs this, or memory and frame times
         // grow with the document.
@@ -119,7 +114,7 @@ StyledTextRenderer::Layout StyledTextRenderer::plan(const QList<StyledPiece> &pi
     bool inEmbedBlock = false;
     QHash<QString, int> formatIndex; // one format per distinct style (taps are their own)
     auto addBlock = [&](int piece) {
-        l.ops.append({Layout::Block, piece, -1});
+        l.ops.append({OpBlock, piece, -1});
         l.skeleton += kParagraph;
         ++pos;
         atBlockStart = true;
@@ -163,7 +158,7 @@ StyledTextRenderer::Layout StyledTextRenderer::plan(const QList<StyledPiece> &pi
                 }
                 format = *it;
             }
-            l.ops.append({Layout::Text, i, format});
+            l.ops.append({OpText, i, format});
             QString text = p.text;
             text.replace(u'\n', kParagraph);
             l.skeleton += text;
@@ -178,7 +173,7 @@ StyledTextRenderer::Layout StyledTextRenderer::plan(const QList<StyledPiece> &pi
                 addBlock(-1);
             const bool image = p.kind == StyledPiece::Image;
             const double height = image ? kImageBlockHeight : kChipBlockHeight;
-            l.ops.append({Layout::Embed, i, -1, height});
+            l.ops.append({OpEmbed, i, -1, height});
             l.skeleton += QChar(0xFFFC) + p.url.value_or(QString()) + QChar(0xFFFC);
             l.embeds.append(QVariantMap{{QStringLiteral("kind"), image ? QStringLiteral("image") : QStringLiteral("chip")},
                                         {QStringLiteral("rightToLeft"), nearestRunIsRightToLeft(pieces, i)},
@@ -197,31 +192,74 @@ StyledTextRenderer::Layout StyledTextRenderer::plan(const QList<StyledPiece> &pi
 
 void StyledTextRenderer::rebuild(const Layout &l, const QList<StyledPiece> &pieces)
 {
+    Q_UNUSED(pieces)
     QTextDocument *doc = document();
+    m_pending = Pending{};
     if (!doc)
         return;
     doc->clear();
     QTextCursor c(doc);
-    c.beginEditBlock();
-    const QTextBlockFormat paragraph = paragraphFormat();
-    c.setBlockFormat(paragraph);
+    c.setBlockFormat(paragraphFormat());
     c.setBlockCharFormat(QTextCharFormat());
-    for (const Layout::Op &op : l.ops) {
+    m_pending.ops = l.ops;
+    m_pending.formats = l.formats;
+    m_pending.cursor = c;
+    m_pending.next = 0;
+    // The first screenful at once, the rest a chunk per turn of the event
+    // loop, so a long post shows its beginning without waiting for all of it.
+    writeChunk(kFirstChunk);
+    if (m_pending.next >= 0)
+        QTimer::singleShot(0, this, &StyledTextRenderer::writeMore);
+}
+
+void StyledTextRenderer::writeChunk(int budget)
+{
+    if (m_pending.next < 0)
+        return;
+    QTextCursor &c = m_pending.cursor;
+    const QTextBlockFormat paragraph = paragraphFormat();
+    c.beginEditBlock();
+    int written = 0;
+    qsizetype i = m_pending.next;
+    for (; i < m_pending.ops.size() && written < budget; ++i) {
+        const Op &op = m_pending.ops[i];
         switch (op.kind) {
-        case Layout::Block:
+        case OpBlock:
             // With both formats given, neither anchors nor backgrounds bleed
             // into the next paragraph.
             c.insertBlock(paragraph, QTextCharFormat());
+            ++written;
             break;
-        case Layout::Text:
-            c.insertText(pieces[op.piece].text, l.formats[op.format]);
+        case OpText:
+            c.insertText(m_pieces[op.piece].text, m_pending.formats[op.format]);
+            written += int(m_pieces[op.piece].text.size());
             break;
-        case Layout::Embed:
+        case OpEmbed:
             c.setBlockFormat(embedFormat(op.height));
             break;
         }
     }
     c.endEditBlock();
+    m_pending.next = i < m_pending.ops.size() ? int(i) : -1;
+    if (m_pending.next < 0) {
+        m_pending = Pending{};
+        ++m_revision;
+        emit revisionChanged();
+    }
+}
+
+void StyledTextRenderer::writeMore()
+{
+    if (m_pending.next < 0)
+        return;
+    writeChunk(kLaterChunk);
+    if (m_pending.next >= 0)
+        QTimer::singleShot(0, this, &StyledTextRenderer::writeMore);
+}
+
+void StyledTextRenderer::finishWriting()
+{
+    writeChunk(std::numeric_limits<int>::max());
 }
 
 void StyledTextRenderer::restyle(const Layout &l)
@@ -269,6 +307,7 @@ void StyledTextRenderer::restyle(const Layout &l)
 
 void StyledTextRenderer::render(const QList<StyledPiece> &pieces)
 {
+    finishWriting(); // a restyle needs the whole text in place
     m_pieces = pieces;
     Layout l = plan(pieces);
     m_lastRestyle = !m_skeleton.isEmpty() && l.skeleton == m_skeleton && document();

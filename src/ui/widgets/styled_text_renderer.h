@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -37,6 +38,9 @@ class StyledTextRenderer : public QObject
 public:
     static constexpr double kImageBlockHeight = 150 + 2 * 8; // picture and its margins
     static constexpr double kChipBlockHeight = 48;            // chip, padding and margins
+    // Characters written before the first frame, then per turn of the loop.
+    static constexpr int kFirstChunk = 6000;
+    static constexpr int kLaterChunk = 40000;
 
     explicit StyledTextRenderer(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -59,6 +63,10 @@ public:
     QTextDocument *document() const;
     // How the last render went: true when it only changed formats.
     bool lastRenderWasRestyle() const { return m_lastRestyle; }
+    // Whether the whole text is in the document yet.
+    bool isComplete() const { return m_pending.next < 0; }
+    // Writes what is still missing at once.
+    void finishWriting();
 
 signals:
     void textEditChanged();
@@ -75,12 +83,31 @@ private:
         int end;
         int format; // index into m_formats
     };
+    enum OpKind { OpText, OpBlock, OpEmbed };
+    struct Op
+    {
+        OpKind kind;
+        int piece;  // index of the piece, -1 for a block the layout adds
+        int format; // OpText
+        double height = 0; // OpEmbed
+    };
     struct Layout; // where each piece lands in the document
     Layout plan(const QList<StyledPiece> &pieces);
     void rebuild(const Layout &layout, const QList<StyledPiece> &pieces);
     void restyle(const Layout &layout);
+    void writeChunk(int budget);
+    void writeMore();
+
+    struct Pending
+    {
+        QList<Op> ops;
+        QList<QTextCharFormat> formats;
+        QTextCursor cursor;
+        int next = -1; // the next op to write; -1 when all are written
+    };
 
     QPointer<QQuickItem> m_textEdit;
+    Pending m_pending;
     QList<StyledPiece> m_pieces;
     QList<QTextCharFormat> m_formats;
     QList<TapTarget> m_taps;
