@@ -24,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <sqlite3.h>
@@ -241,6 +242,49 @@ struct ScanData
     qint64 rows = 0;
 };
 
+// From the first 4 MB of the index text: a rare query and a common word.
+// The query is two adjacent words (the large database's texts draw on a
+// few thousand made-up words with equal odds, so no single word is rare);
+// the common word is the most frequent one of three letters or more that
+// is no stop word.
+std::pair<QString, QString> pickWords(const QByteArray &index, const QString &code)
+{
+    const QByteArray sample = index.left(4 * 1000 * 1000);
+    auto separator = [](char c) { return uchar(c) < 0x80 && !std::isalnum(uchar(c)); };
+    QHash<QByteArray, int> freq;
+    QList<QByteArray> words;
+    qsizetype i = 0;
+    while (i < sample.size()) {
+        while (i < sample.size() && separator(sample[i]))
+            ++i;
+        qsizetype j = i;
+        while (j < sample.size() && !separator(sample[j]))
+            ++j;
+        if (j > i) {
+            words.append(sample.mid(i, j - i));
+            ++freq[words.last()];
+        }
+        i = j;
+    }
+    QString rare;
+    for (qsizetype k = qMin<qsizetype>(5000, words.size() / 2); k + 1 < words.size() && rare.isEmpty(); ++k) {
+        const QString phrase = QString::fromUtf8(words.at(k) + ' ' + words.at(k + 1));
+        if (words.at(k).size() >= 3 && words.at(k + 1).size() >= 3
+            && SearchService::_normalizeQuery(phrase, code) == phrase)
+            rare = phrase;
+    }
+    QString common;
+    int best = 0;
+    for (auto it = freq.cbegin(); it != freq.cend(); ++it) {
+        const QString word = QString::fromUtf8(it.key());
+        if (word.size() >= 3 && it.value() > best && SearchService::_normalizeQuery(word, code) == word) {
+            best = it.value();
+            common = word;
+        }
+    }
+    return {rare, common};
+}
+
 void benchGlobalSearch(const QString &databasePath)
 {
     QTemporaryDir dir;
@@ -288,50 +332,60 @@ void benchGlobalSearch(const QString &databasePath)
         printf("-- %s: %lld index rows, %.1f MB of index text\n", qPrintable(code), scan.rows,
             double(scan.index.size()) / 1e6);
 
-        // A common word, a rare word and a query of stop words only.
+        // A rare word and a common word of this database, found in a sample
+        // of its index text, and a query of stop words only.
+        const auto [rare, common] = pickWords(scan.index, code);
         struct Query
         {
             const char *name;
             QString typed;
         };
-        QList<Query> queries;
-        if (code == u"fa")
-            queries
-                = {{"rare word",
-                       QStringLiteral(
-                           "\u0628\u0631\u0627\u0646\u06AF\u06CC\u062E\u062A\u0647\u200C\u0627\u0646\u062F")},
-                    {"common word", QStringLiteral("\u062E\u062F\u0627")},
-                    {"stop words only", QStringLiteral("\u0627\u0632 \u0628\u0647")}};
-        else if (code == u"ar")
-            queries = {
-                {"rare word", QStringLiteral("\u0627\u0644\u0645\u0633\u062A\u0636\u0639\u0641\u064A\u0646")},
-                {"common word", QStringLiteral("\u0627\u0644\u0644\u0647")},
-                {"stop words only", QStringLiteral("\u0641\u064A \u0645\u0646")}};
-        else
-            queries = {{"rare word", QStringLiteral("steadfastness")}, {"common word", QStringLiteral("god")},
-                {"stop words only", QStringLiteral("the of")}};
+        const QString stopWords = code == u"fa" ? QStringLiteral("\u0627\u0632 \u0628\u0647")
+            : code == u"ar"                     ? QStringLiteral("\u0641\u064A \u0645\u0646")
+                                                : QStringLiteral("the of");
+        const QList<Query> queries{
+            {"rare phrase", rare}, {"common word", common}, {"stop words only", stopWords}};
 
-        printf("%-16s %-16s %8s %8s %12s %12s %8s %10s %10s\n", "query", "normalized", "rows", "hits",
-            "statement ms", "whole ms", "stmt %", "memmem ms", "whole/scan");
+        printf("%-16s %8s %8s %12s %12s %8s %10s %12s %10s %9s  %s\n", "query", "rows", "hits",
+            "statement ms", "whole ms", "stmt %", "memmem ms", "stmt/scan", "whole/scan", "rows MB",
+            "normalized query");
         for (const Query &q : queries) {
             const QString normalized = SearchService::_normalizeQuery(q.typed, code);
             qint64 rows = 0;
-            const double statementMs = medianMs(3, [&] {
-                rows = helper
-                           .run<qint64>([&](sqlite3 *db) {
-                               return qint64(
-                                   DatabaseSearchProbe::searchNormalizedContent(db, normalized, code).size());
-                           })
-                           .result();
-            });
+            qint64 indexBytes = 0;
+            auto statement = [&] {
+                const auto r = helper
+                                   .run<std::pair<qint64, qint64>>([&](sqlite3 *db) {
+                                       qint64 bytes = 0;
+                                       const auto list = DatabaseSearchProbe::searchNormalizedContent(
+                                           db, normalized, code);
+                                       for (const NormalizedContent &c : list)
+                                           bytes += c.Content.size() * 2;
+                                       return std::make_pair(qint64(list.size()), bytes);
+                                   })
+                                   .result();
+                rows = r.first;
+                indexBytes = r.second;
+            };
             qint64 hits = 0;
-            const double wholeMs
-                = medianMs(3, [&] { hits = helper.search(normalized, code).result().size(); });
+            auto whole = [&] { hits = helper.search(normalized, code).result().size(); };
+            // Three runs (median) when one takes under two seconds.
+            QElapsedTimer first;
+            first.start();
+            whole();
+            const int runs = first.elapsed() < 2000 ? 3 : 1;
+            const double statementMs = medianMs(runs, statement);
+            const double wholeMs = medianMs(runs, whole);
             const QByteArray needle = normalized.toUtf8();
-            const double scanMs = medianMs(5, [&] { countMemmem(scan.index, needle); });
-            printf("%-16s %-16s %8lld %8lld %12.1f %12.1f %7.0f%% %10.2f %10.1f\n", q.name,
-                qPrintable(normalized.isEmpty() ? QStringLiteral("(empty)") : normalized), rows, hits,
-                statementMs, wholeMs, 100.0 * statementMs / wholeMs, scanMs, wholeMs / scanMs);
+            // An empty query reads everything: scan for a byte that never occurs.
+            const QByteArray scanFor = needle.isEmpty() ? QByteArray("\x01") : needle;
+            int scanCount = 0;
+            const double scanMs = medianMs(5, [&] { scanCount = countMemmem(scan.index, scanFor); });
+            printf("%-16s %8lld %8lld %12.1f %12.1f %7.0f%% %10.1f %12.0f %10.0f %9.0f  %s\n", q.name, rows,
+                hits, statementMs, wholeMs, 100.0 * statementMs / wholeMs, scanMs, statementMs / scanMs,
+                wholeMs / scanMs, double(indexBytes) / 1e6,
+                qPrintable(normalized.isEmpty() ? QStringLiteral("(empty)") : normalized));
+            Q_UNUSED(scanCount);
         }
     }
     DatabaseHelper::resetForTesting();
