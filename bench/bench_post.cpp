@@ -6,6 +6,7 @@
 
 #include "app_startup.h"
 #include "config/preferences.h"
+#include "data/database_helper.h"
 #include "fixture_database.h"
 #include "helper/styled_text_builder.h"
 #include "helper/text_search_normalizer.h"
@@ -196,6 +197,23 @@ int main(int argc, char *argv[])
         std::printf("  builder, 200 KB post: %.1f ms (%lld pieces)\n", median(build), qint64(pieces));
     }
 
+    // The three statements the reader runs on opening, alone.
+    {
+        QList<double> reads;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto post = DatabaseHelper::instance().getPostDetailsById(1);
+            waitFor([&] { return post.isFinished(); });
+            auto previous = DatabaseHelper::instance().getPreviousPost(1, 10);
+            waitFor([&] { return previous.isFinished(); });
+            auto next = DatabaseHelper::instance().getNextPost(1, 10);
+            waitFor([&] { return next.isFinished(); });
+            reads << t.nsecsElapsed() / 1e6;
+        }
+        std::printf("  reading the 200 KB post, its annotations and both neighbours: %.0f ms\n", median(reads));
+    }
+
     // Opening: tap (the screen pushed) to the first frame with the text.
     {
         QList<double> times, created, loaded, rendered;
@@ -249,10 +267,11 @@ int main(int argc, char *argv[])
                 QElapsedTimer t;
                 t.start();
                 field->setProperty("text", q);
+                const double applied = t.nsecsElapsed() / 1e6;
                 nextFrame(window);
                 const double ms = t.nsecsElapsed() / 1e6;
                 keys << ms;
-                std::printf(" %s=%.0fms/%d%s", qPrintable(q), ms, c->matchCount(),
+                std::printf(" %s=%.0fms(%.0f applied)/%d%s", qPrintable(q), ms, applied, c->matchCount(),
                             renderer->lastRenderWasRestyle() ? "" : "(rebuilt)");
             }
             std::printf("\n    median %.0f ms, worst %.0f ms (goal <= 50)\n", median(keys),
