@@ -61,7 +61,9 @@ QQuickItem *currentScreen(QObject *stack)
 double percentile(QList<double> values, double p)
 {
     std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[std::min<qsizetype>(values.size() - 1, qsizetype(p * (values.size() - 1) + 0.5))];
+    return values.isEmpty()
+        ? 0
+        : values[std::min<qsizetype>(values.size() - 1, qsizetype(p * (values.size() - 1) + 0.5))];
 }
 
 } // namespace
@@ -73,9 +75,12 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{QStringLiteral("database"), QStringLiteral("Content database to read in place."), QStringLiteral("file")},
-                       {QStringLiteral("language"), QStringLiteral("Content language."), QStringLiteral("code"), QStringLiteral("fa")},
-                       {QStringLiteral("rounds"), QStringLiteral("Taps per tile."), QStringLiteral("n"), QStringLiteral("5")}});
+    parser.addOptions({{QStringLiteral("database"), QStringLiteral("Content database to read in place."),
+                           QStringLiteral("file")},
+        {QStringLiteral("language"), QStringLiteral("Content language."), QStringLiteral("code"),
+            QStringLiteral("fa")},
+        {QStringLiteral("rounds"), QStringLiteral("Taps per tile."), QStringLiteral("n"),
+            QStringLiteral("5")}});
     parser.process(app);
 
     QStandardPaths::setTestModeEnabled(true);
@@ -113,9 +118,9 @@ int main(int argc, char *argv[])
     }
     const qint64 firstTiles = processClock.elapsed();
     const QVariantList tiles = homeController->property("tiles").toList();
-    std::printf("first home frame with %lld tiles: %lld ms from start-up%s\n", static_cast<long long>(tiles.size()),
-                static_cast<long long>(firstTiles),
-                parser.isSet(QStringLiteral("database")) ? "" : " (first start: database copied)");
+    std::printf("first home frame with %lld tiles: %lld ms from start-up%s\n",
+        static_cast<long long>(tiles.size()), static_cast<long long>(firstTiles),
+        parser.isSet(QStringLiteral("database")) ? "" : " (first start: database copied)");
 
     // Tap to lists on screen, every category tile.
     const int rounds = parser.value(QStringLiteral("rounds")).toInt();
@@ -128,8 +133,8 @@ int main(int argc, char *argv[])
             QElapsedTimer tap;
             tap.start();
             QVariant screenValue;
-            QMetaObject::invokeMethod(home, "openTile", Q_RETURN_ARG(QVariant, screenValue),
-                                      Q_ARG(QVariant, QVariant(category)));
+            QMetaObject::invokeMethod(
+                home, "openTile", Q_RETURN_ARG(QVariant, screenValue), Q_ARG(QVariant, QVariant(category)));
             auto *screen = screenValue.value<QQuickItem *>();
             QObject *controller = screen ? screen->property("controller").value<QObject *>() : nullptr;
             if (!controller || !waitForFrameAfter(window, [&] {
@@ -140,12 +145,14 @@ int main(int argc, char *argv[])
                 return 1;
             }
             times << tap.nsecsElapsed() / 1e6;
-            QQmlExpression(qmlContext(stack), stack, QStringLiteral("pop(null, StackView.Immediate)")).evaluate();
+            QQmlExpression(qmlContext(stack), stack, QStringLiteral("pop(null, StackView.Immediate)"))
+                .evaluate();
             QCoreApplication::processEvents();
         }
     }
-    std::printf("tap on a tile to the category lists on screen: %lld taps, median %.1f ms, 90th %.1f ms, max %.1f ms\n",
-                static_cast<long long>(times.size()), percentile(times, 0.5), percentile(times, 0.9),
-                times.isEmpty() ? 0.0 : *std::max_element(times.begin(), times.end()));
+    std::printf("tap on a tile to the category lists on screen: %lld taps, median %.1f ms, 90th %.1f ms, max "
+                "%.1f ms\n",
+        static_cast<long long>(times.size()), percentile(times, 0.5), percentile(times, 0.9),
+        times.isEmpty() ? 0.0 : *std::max_element(times.begin(), times.end()));
     return 0;
 }

@@ -67,7 +67,8 @@ private slots:
         auto f = ImageCacheManager::_getLocalFile(address);
         QVERIFY(waitForFuture(f));
         QCOMPARE(f.result(), expected);
-        QVERIFY(QFileInfo(expected).fileName().contains(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.cache$"))));
+        QVERIFY(QFileInfo(expected).fileName().contains(
+            QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.cache$"))));
     }
 
     void memoryFreshness_data()

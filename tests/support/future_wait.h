@@ -8,8 +8,7 @@
 
 // Runs the event loop until `future` is finished (continuations on the
 // interface thread need it) or `timeoutMs` passes; true when finished.
-template<typename T>
-bool waitForFuture(const QFuture<T> &future, int timeoutMs = 10000)
+template <typename T> bool waitForFuture(const QFuture<T> &future, int timeoutMs = 10000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!future.isFinished() && !deadline.hasExpired()) {

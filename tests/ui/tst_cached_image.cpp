@@ -1,7 +1,7 @@
 #include "app_startup.h"
+#include "cached_image_item.h"
 #include "config/preferences.h"
 #include "services/image_cache_manager.h"
-#include "cached_image_item.h"
 #include "test_env.h"
 #include "test_http_server.h"
 
@@ -42,7 +42,7 @@ class TestCachedImage : public QObject
         cacheFiles << ImageCacheManager::localFilePath(url);
         QQmlComponent component(engine);
         component.setData("import QtQuick\nimport Velorin\nCachedImageWidget { width: 300; height: 150 }",
-                          QUrl(QStringLiteral("memory:/widget.qml")));
+            QUrl(QStringLiteral("memory:/widget.qml")));
         QDeadlineTimer deadline(5000);
         while (component.isLoading() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -50,7 +50,8 @@ class TestCachedImage : public QObject
             qWarning() << component.errors();
             return nullptr;
         }
-        auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("url"), url}}));
+        auto *item = qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("url"), url}}));
         if (!item)
             qWarning() << component.errors();
         return std::unique_ptr<QQuickItem>(item);
@@ -122,14 +123,16 @@ private slots:
         QTest::newRow("404") << 404 << QByteArray("missing") << int(CachedImageItem::Failed) << true;
         QTest::newRow("500") << 500 << QByteArray() << int(CachedImageItem::Failed) << true;
         // Bytes that are no picture: the failure view alone.
-        QTest::newRow("not an image") << 200 << QByteArray("<html>") << int(CachedImageItem::Undecodable) << false;
+        QTest::newRow("not an image")
+            << 200 << QByteArray("<html>") << int(CachedImageItem::Undecodable) << false;
     }
     void failures()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, badge);
-        const QString path = QStringLiteral("/img/fail-%1.png").arg(QString::number(qHash(QByteArray(QTest::currentDataTag()))));
+        const QString path = QStringLiteral("/img/fail-%1.png")
+                                 .arg(QString::number(qHash(QByteArray(QTest::currentDataTag()))));
         route(path, status, body);
         auto w = widget(server.url(path).toString());
         QVERIFY(w);

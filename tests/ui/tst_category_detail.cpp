@@ -11,7 +11,8 @@ Q_DECLARE_METATYPE(Post)
 
 namespace {
 
-PostCategory cat(qint64 id, std::optional<qint64> parent, const QString &name = {}, std::optional<QString> url = {})
+PostCategory cat(
+    qint64 id, std::optional<qint64> parent, const QString &name = {}, std::optional<QString> url = {})
 {
     PostCategory c;
     c.Id = id;
@@ -62,7 +63,8 @@ class TestCategoryDetail : public QObject
         auto all = DatabaseHelper::instance().getAllCategories(QStringLiteral("fa"));
         all.waitForFinished();
         const QList<PostCategory> list = all.result();
-        const auto found = std::find_if(list.cbegin(), list.cend(), [id](const PostCategory &c) { return c.Id == id; });
+        const auto found
+            = std::find_if(list.cbegin(), list.cend(), [id](const PostCategory &c) { return c.Id == id; });
         Q_ASSERT(found != list.cend());
         auto page = std::make_unique<CategoryDetailController>();
         page->setCategory(CategoryView::toVariant(*found));
@@ -93,10 +95,11 @@ private slots:
         QTest::newRow("A > B > C") << cat(3, 2) << tree << QList<qint64>{1, 2, 3};
         QTest::newRow("A > D") << cat(4, 1) << tree << QList<qint64>{1, 4};
         // An ancestor missing from the list ends the path there.
-        QTest::newRow("missing ancestor") << cat(3, 2) << QList<PostCategory>{cat(2, 1), cat(3, 2)}
-                                          << QList<qint64>{2, 3};
+        QTest::newRow("missing ancestor")
+            << cat(3, 2) << QList<PostCategory>{cat(2, 1), cat(3, 2)} << QList<qint64>{2, 3};
         // A cycle stops at a category already on the path.
-        QTest::newRow("cycle of two") << cat(5, 6) << QList<PostCategory>{cat(5, 6), cat(6, 5)} << QList<qint64>{6, 5};
+        QTest::newRow("cycle of two")
+            << cat(5, 6) << QList<PostCategory>{cat(5, 6), cat(6, 5)} << QList<qint64>{6, 5};
         QTest::newRow("own parent") << cat(7, 7) << QList<PostCategory>{cat(7, 7)} << QList<qint64>{7};
         QTest::newRow("cycle above") << cat(8, 9) << QList<PostCategory>{cat(8, 9), cat(9, 10), cat(10, 9)}
                                      << QList<qint64>{10, 9, 8};
@@ -127,7 +130,7 @@ private slots:
                                  << QList<int>{Kind::Empty, Kind::EndSpace};
         QTest::newRow("both") << subs << posts << false
                               << QList<int>{Kind::SubcategoriesHeading, Kind::Subcategory, Kind::Subcategory,
-                                            Kind::ContentsHeading, Kind::PostItem, Kind::EndSpace};
+                                     Kind::ContentsHeading, Kind::PostItem, Kind::EndSpace};
         QTest::newRow("posts only") << QList<PostCategory>{} << posts << false
                                     << QList<int>{Kind::ContentsHeading, Kind::PostItem, Kind::EndSpace};
         QTest::newRow("posts loading") << QList<PostCategory>{} << QList<Post>{} << true
@@ -154,7 +157,8 @@ private slots:
         QCOMPARE(page->posts().size(), 2);
         QCOMPARE(page->posts()[0].Id, 101);
         QCOMPARE(page->posts()[1].Id, 100);
-        QCOMPARE(kinds(page->rows()->rows()), (QList<int>{Kind::ContentsHeading, Kind::PostItem, Kind::PostItem, Kind::EndSpace}));
+        QCOMPARE(kinds(page->rows()->rows()),
+            (QList<int>{Kind::ContentsHeading, Kind::PostItem, Kind::PostItem, Kind::EndSpace}));
         // No picture of its own: the root's, an asset (no download).
         QTRY_COMPARE(page->imagePath(), QStringLiteral("assets/images/cat-quran.png"));
         QVERIFY(page->isAsset());
@@ -175,7 +179,7 @@ private slots:
         QTRY_VERIFY(!page->postsLoading());
         QCOMPARE(ids(page->subcategories()), (QList<qint64>{2, 4}));
         QCOMPARE(kinds(page->rows()->rows()),
-                 (QList<int>{Kind::SubcategoriesHeading, Kind::Subcategory, Kind::Subcategory, Kind::EndSpace}));
+            (QList<int>{Kind::SubcategoriesHeading, Kind::Subcategory, Kind::Subcategory, Kind::EndSpace}));
         QCOMPARE(page->subcategoryAt(1).value(QStringLiteral("Name")).toString(), QStringLiteral("خالی"));
         // A root category shows its own picture; it has a one-entry path.
         QTRY_COMPARE(page->imagePath(), QStringLiteral("assets/images/cat-quran.png"));

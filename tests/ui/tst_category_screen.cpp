@@ -27,7 +27,10 @@ class TestCategoryScreen : public QObject
     QObject *stack() { return window->findChild<QObject *>(QStringLiteral("stack")); }
     QQuickItem *current() { return stack()->property("currentItem").value<QQuickItem *>(); }
     int depth() { return stack()->property("depth").toInt(); }
-    static QObject *controllerOf(QQuickItem *screen) { return screen->property("controller").value<QObject *>(); }
+    static QObject *controllerOf(QQuickItem *screen)
+    {
+        return screen->property("controller").value<QObject *>();
+    }
 
     static void findAll(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
     {
@@ -54,7 +57,8 @@ class TestCategoryScreen : public QObject
         category.insert(QStringLiteral("Description"), QString());
         category.insert(QStringLiteral("ParentId"), 2);
         QVariant screen;
-        QMetaObject::invokeMethod(home, "openTile", Q_RETURN_ARG(QVariant, screen), Q_ARG(QVariant, QVariant(category)));
+        QMetaObject::invokeMethod(
+            home, "openTile", Q_RETURN_ARG(QVariant, screen), Q_ARG(QVariant, QVariant(category)));
         return screen.value<QQuickItem *>();
     }
 
@@ -127,19 +131,21 @@ private slots:
         QQuickItem *home = current();
         QCOMPARE(home->objectName(), QStringLiteral("homePage"));
         QVariantMap empty{{QStringLiteral("Id"), 4}, {QStringLiteral("Name"), QStringLiteral("خالی")},
-                          {QStringLiteral("Description"), QString()}, {QStringLiteral("ParentId"), 1}};
+            {QStringLiteral("Description"), QString()}, {QStringLiteral("ParentId"), 1}};
         QVariant screen;
-        QMetaObject::invokeMethod(home, "openTile", Q_RETURN_ARG(QVariant, screen), Q_ARG(QVariant, QVariant(empty)));
+        QMetaObject::invokeMethod(
+            home, "openTile", Q_RETURN_ARG(QVariant, screen), Q_ARG(QVariant, QVariant(empty)));
         auto *page = screen.value<QQuickItem *>();
         QVERIFY(page);
         QTRY_VERIFY(!controllerOf(page)->property("postsLoading").toBool());
         QTRY_COMPARE(findAll(page, QStringLiteral("emptyText")).size(), 1);
         QCOMPARE(findAll(page, QStringLiteral("emptyText"))[0]->property("text").toString(),
-                 QStringLiteral("مطلبی برای نمایش موجود نیست."));
+            QStringLiteral("مطلبی برای نمایش موجود نیست."));
         QVERIFY(findAll(page, QStringLiteral("contentsHeading")).isEmpty());
         QVERIFY(findAll(page, QStringLiteral("subcategoriesHeading")).isEmpty());
         QTRY_VERIFY(current() == page);
-        QQmlExpression(qmlContext(stack()), stack(), QStringLiteral("pop(null, StackView.Immediate)")).evaluate();
+        QQmlExpression(qmlContext(stack()), stack(), QStringLiteral("pop(null, StackView.Immediate)"))
+            .evaluate();
         QTRY_COMPARE(depth(), 1);
     }
 };

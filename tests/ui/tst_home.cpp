@@ -10,7 +10,6 @@
 #include <QQmlEngine>
 #include <QtTest>
 
-
 namespace {
 
 PostCategory category(qint64 id, const QString &name)
@@ -64,13 +63,23 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
         QTest::newRow("fa A B C") << "fa" << abc
-                                  << QStringList{QStringLiteral("A"), kLibraryFa, QStringLiteral("B"), kMafatih, QStringLiteral("C")};
-        QTest::newRow("ar A B C") << "ar" << abc << QStringList{QStringLiteral("A"), kLibraryAr, QStringLiteral("B"), QStringLiteral("C")};
-        QTest::newRow("en A B C") << "en" << abc << QStringList{QStringLiteral("A"), QStringLiteral("Library"), QStringLiteral("B"), QStringLiteral("C")};
-        QTest::newRow("en A B") << "en" << QStringList{QStringLiteral("A"), QStringLiteral("B")} << QStringList{QStringLiteral("A"), QStringLiteral("Library"), QStringLiteral("B")};
-        QTest::newRow("fa A B") << "fa" << QStringList{QStringLiteral("A"), QStringLiteral("B")} << QStringList{QStringLiteral("A"), kLibraryFa, QStringLiteral("B"), kMafatih};
+                                  << QStringList{QStringLiteral("A"), kLibraryFa, QStringLiteral("B"),
+                                         kMafatih, QStringLiteral("C")};
+        QTest::newRow("ar A B C") << "ar" << abc
+                                  << QStringList{QStringLiteral("A"), kLibraryAr, QStringLiteral("B"),
+                                         QStringLiteral("C")};
+        QTest::newRow("en A B C") << "en" << abc
+                                  << QStringList{QStringLiteral("A"), QStringLiteral("Library"),
+                                         QStringLiteral("B"), QStringLiteral("C")};
+        QTest::newRow("en A B") << "en" << QStringList{QStringLiteral("A"), QStringLiteral("B")}
+                                << QStringList{
+                                       QStringLiteral("A"), QStringLiteral("Library"), QStringLiteral("B")};
+        QTest::newRow("fa A B") << "fa" << QStringList{QStringLiteral("A"), QStringLiteral("B")}
+                                << QStringList{
+                                       QStringLiteral("A"), kLibraryFa, QStringLiteral("B"), kMafatih};
         // Positions past the end append the tile.
-        QTest::newRow("fa A") << "fa" << QStringList{QStringLiteral("A")} << QStringList{QStringLiteral("A"), kLibraryFa, kMafatih};
+        QTest::newRow("fa A") << "fa" << QStringList{QStringLiteral("A")}
+                              << QStringList{QStringLiteral("A"), kLibraryFa, kMafatih};
         QTest::newRow("fa none") << "fa" << QStringList{} << QStringList{kLibraryFa, kMafatih};
         QTest::newRow("ar none") << "ar" << QStringList{} << QStringList{kLibraryAr};
         QTest::newRow("en none") << "en" << QStringList{} << QStringList{QStringLiteral("Library")};
@@ -79,8 +88,8 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QStringList, rootNames);
-        const QList<PostCategory> tiles =
-            HomeController::withAddedTiles(roots(rootNames), language, QStringLiteral("https://content.test"));
+        const QList<PostCategory> tiles = HomeController::withAddedTiles(
+            roots(rootNames), language, QStringLiteral("https://content.test"));
         QTEST(names(tiles), "expected");
         for (const PostCategory &tile : tiles) {
             if (rootNames.contains(tile.Name))
@@ -88,10 +97,12 @@ private slots:
             // An added tile: no id, no parent, its picture on the content server.
             QCOMPARE(tile.Id, 0);
             QVERIFY(!tile.ParentId);
-            const QString picture = tile.Name == kMafatih ? QStringLiteral("mafatih.png") : QStringLiteral("library-white.png");
+            const QString picture
+                = tile.Name == kMafatih ? QStringLiteral("mafatih.png") : QStringLiteral("library-white.png");
             QCOMPARE(tile.UrlAddress.value_or(QString()),
-                     QStringLiteral("https://content.test/uploads/images/velorin/") + picture);
-            QCOMPARE(tile.Description, QStringLiteral("<a href='/uploads/images/velorin/%1' />").arg(picture));
+                QStringLiteral("https://content.test/uploads/images/velorin/") + picture);
+            QCOMPARE(
+                tile.Description, QStringLiteral("<a href='/uploads/images/velorin/%1' />").arg(picture));
         }
     }
 
@@ -132,8 +143,14 @@ private slots:
         QTest::addColumn<QStringList>("tiles");
         QTest::addColumn<int>("allCount");
         // Draft and deleted roots are no tiles, but count among all.
-        QTest::newRow("fa") << "fa" << QStringList{QStringLiteral("الف"), kLibraryFa, QStringLiteral("د"), kMafatih, QStringLiteral("سه")} << 9;
-        QTest::newRow("en") << "en" << QStringList{QStringLiteral("Alpha"), QStringLiteral("Library"), QStringLiteral("Gamma")} << 3;
+        QTest::newRow("fa") << "fa"
+                            << QStringList{QStringLiteral("الف"), kLibraryFa, QStringLiteral("د"), kMafatih,
+                                   QStringLiteral("سه")}
+                            << 9;
+        QTest::newRow("en") << "en"
+                            << QStringList{QStringLiteral("Alpha"), QStringLiteral("Library"),
+                                   QStringLiteral("Gamma")}
+                            << 3;
     }
     void loadsTheLanguageOfItsCreation()
     {
@@ -146,21 +163,24 @@ private slots:
         QVERIFY(home.loading());
         home.componentComplete();
         // A later language change does not reload this page.
-        LocaleProvider::instance()->setLocale(language == QStringLiteral("fa") ? QStringLiteral("en") : QStringLiteral("fa"));
+        LocaleProvider::instance()->setLocale(
+            language == QStringLiteral("fa") ? QStringLiteral("en") : QStringLiteral("fa"));
         QTRY_VERIFY(!home.loading());
         QCOMPARE(names(home.tileCategories()), tiles);
         QCOMPARE(home.languageCode(), language);
         QCOMPARE(CategoryList::fromVariant(home.allCategories()).list().size(), allCount);
         QCOMPARE(home.tiles().size(), tiles.size());
-        QCOMPARE(home.tiles().constFirst().toMap().value(QStringLiteral("Name")).toString(), tiles.constFirst());
+        QCOMPARE(
+            home.tiles().constFirst().toMap().value(QStringLiteral("Name")).toString(), tiles.constFirst());
     }
 
     void failedQueryKeepsLoading()
     {
         // A null Name breaks the reader: the list fails as a whole.
-        FixtureDatabase::install(env->path(), FixtureDatabase::languages()
-                                                  + QStringLiteral("INSERT INTO PostCategory VALUES (1, NULL, '', "
-                                                                   "'2024-01-01T00:00:00', NULL, 1, 0, 1, NULL, NULL, 1, 0);"));
+        FixtureDatabase::install(env->path(),
+            FixtureDatabase::languages()
+                + QStringLiteral("INSERT INTO PostCategory VALUES (1, NULL, '', "
+                                 "'2024-01-01T00:00:00', NULL, 1, 0, 1, NULL, NULL, 1, 0);"));
         LocaleProvider::instance()->setLocale(QStringLiteral("fa"));
         HomeController home;
         QSignalSpy loaded(&home, &HomeController::loaded);

@@ -89,8 +89,10 @@ private slots:
         TestHttpServer::Response ok;
         ok.body = png;
         server.route(QStringLiteral("/uploads/images/categories/new-picture.png"), ok);
-        const QString url = server.url(QStringLiteral("/uploads/images/categories/new-picture.png")).toString();
-        const QString expected = QDir(ImageResolverService::imagesDirectory()).filePath(QStringLiteral("new-picture.png"));
+        const QString url
+            = server.url(QStringLiteral("/uploads/images/categories/new-picture.png")).toString();
+        const QString expected
+            = QDir(ImageResolverService::imagesDirectory()).filePath(QStringLiteral("new-picture.png"));
 
         const ImagePathResult first = resolve(url);
         QCOMPARE(first, (ImagePathResult{expected, false}));
@@ -104,8 +106,8 @@ private slots:
         QCOMPARE(server.requestCount(QStringLiteral("/uploads/images/categories/new-picture.png")), 1);
         // Kept in the program's own folder, never in the user's documents.
         QVERIFY(expected.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
-        QVERIFY(!QFileInfo::exists(
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("new-picture.png"))));
+        QVERIFY(!QFileInfo::exists(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                       .filePath(QStringLiteral("new-picture.png"))));
     }
 
     void failedDownloadWritesNothing_data()
@@ -127,7 +129,8 @@ private slots:
         ConsoleLog::Capture log;
         QCOMPARE(resolve(server.url(path).toString()), ImagePathResult());
         QCOMPARE(log.lines(), QStringList{line});
-        QVERIFY(!QFileInfo::exists(QDir(ImageResolverService::imagesDirectory()).filePath(QFileInfo(path).fileName())));
+        QVERIFY(!QFileInfo::exists(
+            QDir(ImageResolverService::imagesDirectory()).filePath(QFileInfo(path).fileName())));
     }
 
     void unreachableServerLogsTheError()

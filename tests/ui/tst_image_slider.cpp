@@ -14,8 +14,10 @@ private slots:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("light") << false << "assets/images/banner1-light.png" << "assets/images/banner7-light.png";
-        QTest::newRow("dark") << true << "assets/images/banner1-dark.png" << "assets/images/banner7-dark.png";
+        QTest::newRow("light") << false << "assets/images/banner1-light.png"
+                               << "assets/images/banner7-light.png";
+        QTest::newRow("dark") << true << "assets/images/banner1-dark.png"
+                              << "assets/images/banner7-dark.png";
     }
     void paths()
     {
@@ -25,7 +27,10 @@ private slots:
         QTEST(paths.constFirst(), "first");
         QTEST(paths.constLast(), "last");
         for (int i = 0; i < paths.size(); ++i) {
-            QCOMPARE(paths[i], QStringLiteral("assets/images/banner%1-%2.png").arg(i + 1).arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            QCOMPARE(paths[i],
+                QStringLiteral("assets/images/banner%1-%2.png")
+                    .arg(i + 1)
+                    .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
             QVERIFY2(QFile::exists(QStringLiteral(":/") + paths[i]), qPrintable(paths[i]));
         }
     }
@@ -92,9 +97,11 @@ private slots:
         QSignalSpy index(&slider, &ImageSliderController::currentIndexChanged);
         slider.setDark(true);
         QCOMPARE(slider.currentIndex(), 4);
-        QCOMPARE(slider.imagePaths()[slider.currentIndex()], QStringLiteral("assets/images/banner5-dark.png"));
+        QCOMPARE(
+            slider.imagePaths()[slider.currentIndex()], QStringLiteral("assets/images/banner5-dark.png"));
         slider.setDark(false);
-        QCOMPARE(slider.imagePaths()[slider.currentIndex()], QStringLiteral("assets/images/banner5-light.png"));
+        QCOMPARE(
+            slider.imagePaths()[slider.currentIndex()], QStringLiteral("assets/images/banner5-light.png"));
         QCOMPARE(index.count(), 0);
     }
 

@@ -51,8 +51,8 @@ class TestSettings : public QObject
     {
         QVariant item;
         QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, item),
-                                  Q_ARG(QVariant, QStringLiteral("qrc:/qt/qml/Velorin/HomePage.qml")),
-                                  Q_ARG(QVariant, QVariantMap()));
+            Q_ARG(QVariant, QStringLiteral("qrc:/qt/qml/Velorin/HomePage.qml")),
+            Q_ARG(QVariant, QVariantMap()));
         home = item.value<QQuickItem *>();
         QVariant settings;
         QMetaObject::invokeMethod(home, "openSettings", Q_RETURN_ARG(QVariant, settings));
@@ -121,7 +121,7 @@ private slots:
         QSignalSpy spy(FontSizeProvider::instance(), &FontSizeProvider::fontSizeChanged);
         QList<double> seen;
         connect(FontSizeProvider::instance(), &FontSizeProvider::fontSizeChanged, this,
-                [&] { seen << FontSizeProvider::instance()->fontSize(); });
+            [&] { seen << FontSizeProvider::instance()->fontSize(); });
         // The slider reports every value it passes.
         for (double v : {14.0, 16.0, 16.0, 18.0, 20.0})
             settings.chooseFontSize(v);
@@ -132,7 +132,8 @@ private slots:
     void fontFamilies()
     {
         SettingsController settings;
-        QCOMPARE(settings.fontFamilies(), (QStringList{QStringLiteral("Roboto"), QStringLiteral("Vazirmatn"), QStringLiteral("Amiri")}));
+        QCOMPARE(settings.fontFamilies(),
+            (QStringList{QStringLiteral("Roboto"), QStringLiteral("Vazirmatn"), QStringLiteral("Amiri")}));
         settings.chooseFontFamily(QStringLiteral("Amiri"));
         QCOMPARE(FontFamilyProvider::instance()->fontFamily(), QStringLiteral("Amiri"));
         QCOMPARE(Preferences::value(FontFamilyProvider::kKey).toString(), QStringLiteral("Amiri"));
@@ -150,7 +151,8 @@ private slots:
         QStringList labels;
         for (const QVariant &l : languages)
             labels << l.toMap().value(QStringLiteral("label")).toString();
-        QCOMPARE(labels, (QStringList{QStringLiteral("عربی"), QStringLiteral("فارسی"), QStringLiteral("English")}));
+        QCOMPARE(labels,
+            (QStringList{QStringLiteral("عربی"), QStringLiteral("فارسی"), QStringLiteral("English")}));
         QCOMPARE(SettingsController::languageIndex(QStringLiteral("en")), 2);
     }
 
@@ -176,9 +178,11 @@ private slots:
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("fa to en") << "fa" << "en";
+        QTest::newRow("fa to en") << "fa"
+                                  << "en";
         // The language in force still makes a new home page.
-        QTest::newRow("same language") << "fa" << "fa";
+        QTest::newRow("same language") << "fa"
+                                       << "fa";
     }
     void languageChoiceReplacesTheScreen()
     {
@@ -204,7 +208,7 @@ private slots:
         const QVariantList tiles = controller->property("tiles").toList();
         QVERIFY(!tiles.isEmpty());
         QCOMPARE(tiles.constFirst().toMap().value(QStringLiteral("Name")).toString(),
-                 to == QStringLiteral("en") ? QStringLiteral("Alpha") : QStringLiteral("الف"));
+            to == QStringLiteral("en") ? QStringLiteral("Alpha") : QStringLiteral("الف"));
         // Going back shows the first home page with its own tiles.
         QQmlExpression(qmlContext(stack()), stack(), QStringLiteral("pop()")).evaluate();
         QTRY_COMPARE(depth(), 1);

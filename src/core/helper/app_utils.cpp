@@ -1,7 +1,6 @@
 #include "helper/app_utils.h"
 
 #include <QList>
-
 #include <gumbo.h>
 
 namespace {
@@ -29,7 +28,8 @@ const GumboNode *firstImage(const GumboNode *root)
 std::optional<QString> AppUtils::findFirstUrlFromHtml(const QString &html)
 {
     const QByteArray utf8 = html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    GumboOutput *output
+        = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
     std::optional<QString> result;
     if (const GumboNode *img = firstImage(output->root)) {
         if (const GumboAttribute *src = gumbo_get_attribute(&img->v.element.attributes, "src"))

@@ -80,26 +80,25 @@ QFuture<std::optional<QByteArray>> ImageCacheManager::getCachedImage(const QStri
 
     const QString path = localFilePath(url);
     return QtConcurrent::run([path, at]() -> std::optional<QByteArray> {
-               const QFileInfo info(path);
-               if (!info.exists())
-                   return std::nullopt;
-               if (isFresh(info.lastModified(), at)) {
-                   QFile file(path);
-                   if (file.open(QIODevice::ReadOnly))
-                       return file.readAll();
-                   return std::nullopt;
-               }
-               if (!QFile::remove(path))
-                   throw AppError(QStringLiteral("Could not delete the stale cache file ") + path);
-               return std::nullopt;
-           })
-        .then(interfaceThread(), [url](std::optional<QByteArray> bytes) {
-            // Held with the time of reading: served from memory for up to
-            // seven days from now, whatever the file's own age.
-            if (bytes)
-                remember(url, *bytes, now());
-            return bytes;
-        });
+        const QFileInfo info(path);
+        if (!info.exists())
+            return std::nullopt;
+        if (isFresh(info.lastModified(), at)) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                return file.readAll();
+            return std::nullopt;
+        }
+        if (!QFile::remove(path))
+            throw AppError(QStringLiteral("Could not delete the stale cache file ") + path);
+        return std::nullopt;
+    }).then(interfaceThread(), [url](std::optional<QByteArray> bytes) {
+        // Held with the time of reading: served from memory for up to
+        // seven days from now, whatever the file's own age.
+        if (bytes)
+            remember(url, *bytes, now());
+        return bytes;
+    });
 }
 
 QFuture<void> ImageCacheManager::cacheImage(const QString &url, const QByteArray &bytes)
@@ -121,8 +120,8 @@ QFuture<bool> ImageCacheManager::hasInternetConnection()
     QFuture<bool> future = promise->future();
     QHostInfo::lookupHost(host, interfaceThread(), [promise](const QHostInfo &info) {
         const QList<QHostAddress> addresses = info.addresses();
-        promise->addResult(info.error() == QHostInfo::NoError && !addresses.isEmpty()
-                           && !addresses.constFirst().isNull());
+        promise->addResult(
+            info.error() == QHostInfo::NoError && !addresses.isEmpty() && !addresses.constFirst().isNull());
         promise->finish();
     });
     return future;

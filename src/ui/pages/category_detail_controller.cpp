@@ -4,7 +4,7 @@
 
 #include <QSet>
 
-CategoryDetailController::CategoryDetailController(QObject *parent) : QObject(parent), m_rows(this) {}
+CategoryDetailController::CategoryDetailController(QObject *parent) : QObject(parent), m_rows(this) { }
 
 void CategoryDetailController::setCategory(const QVariantMap &category)
 {
@@ -18,15 +18,15 @@ void CategoryDetailController::setAllCategories(const QVariant &all)
     emit categoryChanged();
 }
 
-QList<PostCategory> CategoryDetailController::_buildBreadcrumbPath(const PostCategory &category,
-                                                                   const QList<PostCategory> &all)
+QList<PostCategory> CategoryDetailController::_buildBreadcrumbPath(
+    const PostCategory &category, const QList<PostCategory> &all)
 {
     QList<PostCategory> path{category};
     QSet<qint64> seen{category.Id};
     while (path.constLast().ParentId) {
         const qint64 parentId = *path.constLast().ParentId;
-        const auto parent = std::find_if(all.cbegin(), all.cend(),
-                                         [parentId](const PostCategory &c) { return c.Id == parentId; });
+        const auto parent = std::find_if(
+            all.cbegin(), all.cend(), [parentId](const PostCategory &c) { return c.Id == parentId; });
         // A missing ancestor ends the path; so does one already on it,
         // which a cycle of ParentId values would otherwise repeat forever.
         if (parent == all.cend() || seen.contains(parent->Id))
@@ -51,7 +51,8 @@ QVariantMap CategoryDetailController::subcategoryAt(int index) const
 
 QVariantMap CategoryDetailController::breadcrumbAt(int index) const
 {
-    return index >= 0 && index < m_breadcrumb.size() ? CategoryView::toVariant(m_breadcrumb[index]) : QVariantMap();
+    return index >= 0 && index < m_breadcrumb.size() ? CategoryView::toVariant(m_breadcrumb[index])
+                                                     : QVariantMap();
 }
 
 void CategoryDetailController::componentComplete()
@@ -114,7 +115,8 @@ void CategoryDetailController::_loadImage()
 
 void CategoryDetailController::_loadImageByUrl(const QString &url)
 {
-    ImageResolverService::resolve(url).then(this, [this](const ImagePathResult &result) { _applyImage(result); });
+    ImageResolverService::resolve(url).then(
+        this, [this](const ImagePathResult &result) { _applyImage(result); });
 }
 
 void CategoryDetailController::_buildBreadcrumbPath()

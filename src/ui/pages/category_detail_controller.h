@@ -34,7 +34,8 @@ public:
     // The path from the topmost ancestor down to `category` by ParentId
     // through `all`; it ends at an ancestor missing from `all` and at a
     // category already on the path (a cycle).
-    static QList<PostCategory> _buildBreadcrumbPath(const PostCategory &category, const QList<PostCategory> &all);
+    static QList<PostCategory> _buildBreadcrumbPath(
+        const PostCategory &category, const QList<PostCategory> &all);
 
     QVariantMap category() const { return CategoryView::toVariant(m_current); }
     void setCategory(const QVariantMap &category);
@@ -57,7 +58,7 @@ public:
     Q_INVOKABLE QVariantMap subcategoryAt(int index) const;
     Q_INVOKABLE QVariantMap breadcrumbAt(int index) const;
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 signals:

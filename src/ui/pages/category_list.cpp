@@ -29,9 +29,8 @@ namespace CategoryView {
 
 QVariantMap toVariant(const PostCategory &category)
 {
-    QVariantMap map{{QStringLiteral("Id"), category.Id},
-                    {QStringLiteral("Name"), category.Name},
-                    {QStringLiteral("Description"), category.Description}};
+    QVariantMap map{{QStringLiteral("Id"), category.Id}, {QStringLiteral("Name"), category.Name},
+        {QStringLiteral("Description"), category.Description}};
     if (category.ParentId)
         map.insert(QStringLiteral("ParentId"), *category.ParentId);
     if (category.UrlAddress)

@@ -1,9 +1,9 @@
 #include "category_rows_model.h"
 
-CategoryRowsModel::CategoryRowsModel(QObject *parent) : QAbstractListModel(parent) {}
+CategoryRowsModel::CategoryRowsModel(QObject *parent) : QAbstractListModel(parent) { }
 
-QList<CategoryRowsModel::RowData> CategoryRowsModel::build(const QList<PostCategory> &subcategories,
-                                                           const QList<Post> &posts, bool postsLoading)
+QList<CategoryRowsModel::RowData> CategoryRowsModel::build(
+    const QList<PostCategory> &subcategories, const QList<Post> &posts, bool postsLoading)
 {
     const auto row = [](Kind kind, qint64 id = 0, const QString &text = {}, int index = -1) {
         return RowData{kind, id, text, index};

@@ -38,8 +38,8 @@ public:
 
     explicit CategoryRowsModel(QObject *parent = nullptr);
 
-    static QList<RowData> build(const QList<PostCategory> &subcategories, const QList<Post> &posts,
-                                bool postsLoading);
+    static QList<RowData> build(
+        const QList<PostCategory> &subcategories, const QList<Post> &posts, bool postsLoading);
     void reset(QList<RowData> rows);
     const QList<RowData> &rows() const { return m_rows; }
 

@@ -30,15 +30,16 @@ void insertAt(QList<PostCategory> &list, qsizetype position, PostCategory tile)
 
 } // namespace
 
-HomeController::HomeController(QObject *parent) : QObject(parent) {}
+HomeController::HomeController(QObject *parent) : QObject(parent) { }
 
-QList<PostCategory> HomeController::withAddedTiles(QList<PostCategory> roots, const QString &languageCode,
-                                                   const QString &contentServerBaseUrl)
+QList<PostCategory> HomeController::withAddedTiles(
+    QList<PostCategory> roots, const QString &languageCode, const QString &contentServerBaseUrl)
 {
     const QString library = QStringLiteral("library-white.png");
     if (languageCode == QStringLiteral("fa")) {
         insertAt(roots, 1, addedTile(QStringLiteral("کتابخانه"), library, contentServerBaseUrl));
-        insertAt(roots, 3, addedTile(QStringLiteral("مفاتیح الجنان"), QStringLiteral("mafatih.png"), contentServerBaseUrl));
+        insertAt(roots, 3,
+            addedTile(QStringLiteral("مفاتیح الجنان"), QStringLiteral("mafatih.png"), contentServerBaseUrl));
     } else if (languageCode == QStringLiteral("ar")) {
         insertAt(roots, 1, addedTile(QStringLiteral("مكتبة"), library, contentServerBaseUrl));
     } else if (languageCode == QStringLiteral("en")) {
@@ -53,8 +54,8 @@ int HomeController::columnCount(double bodyWidth)
     return std::max(1, int(std::floor(available / kTileExtent)));
 }
 
-HomeController::TileTarget HomeController::tileTarget(const QString &name, const QString &libraryName,
-                                                      const QString &mafatihName)
+HomeController::TileTarget HomeController::tileTarget(
+    const QString &name, const QString &libraryName, const QString &mafatihName)
 {
     if (name == libraryName)
         return TileTarget::Library;
@@ -67,7 +68,7 @@ QString HomeController::targetOf(const QString &name) const
 {
     const LocalizationScope *scope = LocalizationScope::instance();
     switch (tileTarget(name, scope->translate(QStringLiteral("Library")),
-                       scope->translate(QStringLiteral("Mafatih Al-Jinan")))) {
+        scope->translate(QStringLiteral("Mafatih Al-Jinan")))) {
     case TileTarget::Library:
         return QStringLiteral("library");
     case TileTarget::Mafatih:

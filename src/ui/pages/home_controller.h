@@ -28,8 +28,8 @@ public:
     // The root list with the added tiles of a language: the library at
     // position 1, and in Persian the prayer book at 3 (counted after the
     // first insertion); a position past the end appends.
-    static QList<PostCategory> withAddedTiles(QList<PostCategory> roots, const QString &languageCode,
-                                              const QString &contentServerBaseUrl);
+    static QList<PostCategory> withAddedTiles(
+        QList<PostCategory> roots, const QString &languageCode, const QString &contentServerBaseUrl);
     // Columns of the tile grid for a body width: the grid sits 8 inside
     // each side; one column per whole 200, at least one.
     static int columnCount(double bodyWidth);
@@ -48,7 +48,7 @@ public:
     QString languageCode() const { return m_languageCode; }
     const QList<PostCategory> &tileCategories() const { return m_tileCategories; }
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 signals:

@@ -43,23 +43,23 @@ void CachedImageItem::_loadImage()
     }
     ImageCacheManager::getCachedImage(m_url)
         .then(this,
-              [this, generation](const std::optional<QByteArray> &bytes) {
-                  if (generation != m_generation)
-                      return;
-                  if (bytes) {
-                      finish(generation, bytes);
-                      return;
-                  }
-                  ImageCacheManager::hasInternetConnection()
-                      .then(this,
-                            [this, generation](bool online) {
-                                if (online)
-                                    _download(generation);
-                                else
-                                    finish(generation, std::nullopt);
-                            })
-                      .onFailed(this, [this, generation] { finish(generation, std::nullopt); });
-              })
+            [this, generation](const std::optional<QByteArray> &bytes) {
+                if (generation != m_generation)
+                    return;
+                if (bytes) {
+                    finish(generation, bytes);
+                    return;
+                }
+                ImageCacheManager::hasInternetConnection()
+                    .then(this,
+                        [this, generation](bool online) {
+                            if (online)
+                                _download(generation);
+                            else
+                                finish(generation, std::nullopt);
+                        })
+                    .onFailed(this, [this, generation] { finish(generation, std::nullopt); });
+            })
         .onFailed(this, [this, generation] { finish(generation, std::nullopt); });
 }
 
@@ -68,7 +68,8 @@ void CachedImageItem::_download(int generation)
     if (generation != m_generation)
         return;
     const QUrl address(m_url, QUrl::StrictMode);
-    if (!address.isValid() || (address.scheme() != QStringLiteral("http") && address.scheme() != QStringLiteral("https"))) {
+    if (!address.isValid()
+        || (address.scheme() != QStringLiteral("http") && address.scheme() != QStringLiteral("https"))) {
         finish(generation, std::nullopt);
         return;
     }
@@ -87,10 +88,10 @@ void CachedImageItem::_download(int generation)
         const QByteArray body = reply->readAll();
         ImageCacheManager::cacheImage(url, body)
             .then(this,
-                  [this, generation, body] {
-                      setDownloading(false);
-                      finish(generation, body);
-                  })
+                [this, generation, body] {
+                    setDownloading(false);
+                    finish(generation, body);
+                })
             .onFailed(this, [this, generation] {
                 setDownloading(false);
                 finish(generation, std::nullopt);

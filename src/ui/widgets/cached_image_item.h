@@ -18,9 +18,9 @@ class CachedImageItem : public QQuickPaintedItem
     Q_PROPERTY(QSize imageSize READ imageSize NOTIFY statusChanged)
 public:
     enum Status {
-        Loading,     // the load is pending: the placeholder
-        Ready,       // bytes decoded: the image
-        Failed,      // nothing could be had: the failure view, with retry
+        Loading, // the load is pending: the placeholder
+        Ready, // bytes decoded: the image
+        Failed, // nothing could be had: the failure view, with retry
         Undecodable, // bytes that are no image: the failure view alone
     };
     Q_ENUM(Status)

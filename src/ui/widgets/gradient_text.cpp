@@ -69,8 +69,8 @@ void GradientText::setHorizontalAlignment(int alignment)
 
 QColor GradientText::modulate(const QColor &a, const QColor &b)
 {
-    return QColor::fromRgbF(a.redF() * b.redF(), a.greenF() * b.greenF(), a.blueF() * b.blueF(),
-                            a.alphaF() * b.alphaF());
+    return QColor::fromRgbF(
+        a.redF() * b.redF(), a.greenF() * b.greenF(), a.blueF() * b.blueF(), a.alphaF() * b.alphaF());
 }
 
 void GradientText::updateImplicitSize()

@@ -18,7 +18,8 @@ class GradientText : public QQuickPaintedItem
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorsChanged)
     Q_PROPERTY(QColor startColor READ startColor WRITE setStartColor NOTIFY colorsChanged)
     Q_PROPERTY(QColor endColor READ endColor WRITE setEndColor NOTIFY colorsChanged)
-    Q_PROPERTY(int horizontalAlignment READ horizontalAlignment WRITE setHorizontalAlignment NOTIFY alignmentChanged)
+    Q_PROPERTY(
+        int horizontalAlignment READ horizontalAlignment WRITE setHorizontalAlignment NOTIFY alignmentChanged)
 public:
     explicit GradientText(QQuickItem *parent = nullptr);
 

@@ -3,7 +3,7 @@
 #include "category_list.h"
 #include "services/image_resolver_service.h"
 
-PostCategoryCardController::PostCategoryCardController(QObject *parent) : QObject(parent) {}
+PostCategoryCardController::PostCategoryCardController(QObject *parent) : QObject(parent) { }
 
 void PostCategoryCardController::setCategory(const QVariantMap &category)
 {

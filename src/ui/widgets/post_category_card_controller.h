@@ -27,7 +27,7 @@ public:
     bool isAsset() const { return m_isAsset; }
     QString imageSource() const { return m_imageSource; }
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { _loadImage(); }
 
 signals:

@@ -8,13 +8,16 @@
 #include <QVariantMap>
 #include <cmath>
 
-SettingsController::SettingsController(QObject *parent) : QObject(parent) {}
+SettingsController::SettingsController(QObject *parent) : QObject(parent) { }
 
 QVariantList SettingsController::languages()
 {
-    return {QVariantMap{{QStringLiteral("code"), QStringLiteral("ar")}, {QStringLiteral("label"), QStringLiteral("عربی")}},
-            QVariantMap{{QStringLiteral("code"), QStringLiteral("fa")}, {QStringLiteral("label"), QStringLiteral("فارسی")}},
-            QVariantMap{{QStringLiteral("code"), QStringLiteral("en")}, {QStringLiteral("label"), QStringLiteral("English")}}};
+    return {QVariantMap{{QStringLiteral("code"), QStringLiteral("ar")},
+                {QStringLiteral("label"), QStringLiteral("عربی")}},
+        QVariantMap{{QStringLiteral("code"), QStringLiteral("fa")},
+            {QStringLiteral("label"), QStringLiteral("فارسی")}},
+        QVariantMap{{QStringLiteral("code"), QStringLiteral("en")},
+            {QStringLiteral("label"), QStringLiteral("English")}}};
 }
 
 QStringList SettingsController::fontFamilies()
@@ -24,9 +27,12 @@ QStringList SettingsController::fontFamilies()
 
 QVariantList SettingsController::themeModes()
 {
-    return {QVariantMap{{QStringLiteral("mode"), int(ThemeProvider::Light)}, {QStringLiteral("title"), QStringLiteral("Light")}},
-            QVariantMap{{QStringLiteral("mode"), int(ThemeProvider::Dark)}, {QStringLiteral("title"), QStringLiteral("Dark")}},
-            QVariantMap{{QStringLiteral("mode"), int(ThemeProvider::System)}, {QStringLiteral("title"), QStringLiteral("System")}}};
+    return {QVariantMap{{QStringLiteral("mode"), int(ThemeProvider::Light)},
+                {QStringLiteral("title"), QStringLiteral("Light")}},
+        QVariantMap{{QStringLiteral("mode"), int(ThemeProvider::Dark)},
+            {QStringLiteral("title"), QStringLiteral("Dark")}},
+        QVariantMap{{QStringLiteral("mode"), int(ThemeProvider::System)},
+            {QStringLiteral("title"), QStringLiteral("System")}}};
 }
 
 double SettingsController::snapFontSize(double value)
