@@ -1,6 +1,8 @@
 #include "app_startup.h"
 #include "fixture_database.h"
+#include "app_theme.h"
 #include "pages/post_detail_controller.h"
+#include "providers/theme_provider.h"
 #include "services/history_manager.h"
 #include "test_env.h"
 #include "widgets/styled_text_renderer.h"
@@ -311,6 +313,22 @@ private slots:
         QQuickItem *reader = stack->property("currentItem").value<QQuickItem *>();
         QCOMPARE(reader->property("postId").toInt(), 5); // the first card by display order
         QTRY_COMPARE(controllerOf(reader)->title(), u"Five"_s);
+    }
+
+    void themeSwitchRestylesTheBody()
+    {
+        ThemeProvider::instance()->toggleTheme(ThemeProvider::Light);
+        QQuickItem *screen = open(5);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        const QColor light = AppTheme::instance()->current().colorScheme.onSurface;
+        QCOMPARE(c->pieceList().first().style.color, std::optional<QColor>(light));
+        ThemeProvider::instance()->toggleTheme(ThemeProvider::Dark);
+        QTRY_VERIFY(!AppTheme::instance()->isAnimating());
+        const QColor dark = AppTheme::instance()->current().colorScheme.onSurface;
+        QVERIFY(dark != light);
+        QTRY_COMPARE(c->pieceList().first().style.color, std::optional<QColor>(dark));
+        ThemeProvider::instance()->toggleTheme(ThemeProvider::Light);
     }
 
     void rendererWritesTheDocument()

@@ -12,14 +12,17 @@
 PostDetailController::PostDetailController(QObject *parent)
     : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>())
 {
-    // A theme switch blends colours for a moment; restyle once it settles.
-    AppTheme *theme = AppTheme::instance();
-    auto restyle = [this, theme] {
-        if (!m_theme && m_post && !theme->isAnimating())
+    // A theme switch blends colours over a few frames; the body is styled
+    // anew once, when they have settled, not at every frame.
+    m_restyleTimer.setSingleShot(true);
+    m_restyleTimer.setInterval(60);
+    connect(&m_restyleTimer, &QTimer::timeout, this, [this] {
+        if (!m_theme && m_post)
             _buildHighlightedText();
-    };
-    connect(theme, &AppTheme::colorsChanged, this, restyle);
-    connect(theme, &AppTheme::fontsChanged, this, restyle);
+    });
+    AppTheme *theme = AppTheme::instance();
+    connect(theme, &AppTheme::colorsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
+    connect(theme, &AppTheme::fontsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
 }
 
 PostDetailController::~PostDetailController()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -120,4 +121,5 @@ private:
     std::unique_ptr<TextSearchNormalizer> m_searcher;
     std::optional<StyleTheme> m_theme;
     QList<StyledPiece> m_pieces;
+    QTimer m_restyleTimer;
 };
