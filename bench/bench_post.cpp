@@ -253,10 +253,13 @@ int main(int argc, char *argv[])
             std::printf("  the 1 MB post did not load\n");
             return 1;
         }
-        nextFrame(window);
         auto *field = screen->property("searchField").value<QObject *>();
         auto *styled = screen->property("styledText").value<QQuickItem *>();
         auto *renderer = styled->property("renderer").value<StyledTextRenderer *>();
+        // The whole text in place first (a keystroke before that writes the
+        // rest at once), as when the user starts typing after reading a little.
+        waitFor([&] { return renderer->isComplete(); });
+        nextFrame(window);
         const QStringList typing{QStringLiteral("ت"), QStringLiteral("تف"), QStringLiteral("تفس"),
                                  QStringLiteral("تفسی"), QStringLiteral("تفسیر"), QStringLiteral("تفسیر ن"),
                                  QStringLiteral("تفسیر نم"), QStringLiteral("تفسیر نماز")};

@@ -15,7 +15,7 @@ RUN_PKGS=(qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qt-labs-settings
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   qt6-image-formats-plugins fonts-dejavu-core)
-TEST_PKGS=(qml6-module-qttest xvfb xauth ffmpeg espeak-ng)
+TEST_PKGS=(qml6-module-qttest xvfb xauth ffmpeg espeak-ng curl)
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then want+=("${TEST_PKGS[@]}"); fi

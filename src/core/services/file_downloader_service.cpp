@@ -188,12 +188,21 @@ void FileDownloaderService::onFinished()
 
 void FileDownloaderService::end(const std::function<void()> &report)
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        if (m_reply->isRunning())
-            m_reply->abort();
-        m_reply->deleteLater();
+    if (QNetworkReply *reply = m_reply) {
         m_reply = nullptr;
+        reply->disconnect(this);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->isRunning() && (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200))) {
+            // An error answer (a 404 page still coming) winds down by
+            // itself: aborting it meanwhile makes the network layer report
+            // its error twice.
+            reply->setParent(Network::manager());
+            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        } else {
+            if (reply->isRunning())
+                reply->abort();
+            reply->deleteLater();
+        }
     }
     m_file.reset();
     m_inProgress = false;

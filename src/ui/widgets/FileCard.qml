@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velorin
+
+// One attachment in the file manager: type icon, title, size or progress,
+// and its actions ("View file" or "Download File", and "Online viewing").
+Pane {
+    id: fileCard
+    objectName: "fileCard"
+
+    // One entry of FileManagerController.cards.
+    property var card: ({})
+    signal requestSize()
+    signal download()
+    signal openLocal()
+    signal openOnline()
+
+    padding: 0
+    topPadding: 4
+    bottomPadding: 4
+    background: Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        anchors.topMargin: 2
+        anchors.bottomMargin: 2
+        radius: 8
+        color: AppTheme.cardColor
+        border.width: 1
+        border.color: ContextExtension.colorScheme.outlineVariant
+    }
+
+    Component.onCompleted: requestSize()
+
+    contentItem: RowLayout {
+        spacing: 12
+        Item { Layout.preferredWidth: 8 }
+        MediaIcon {
+            name: forType(fileCard.card.fileType)
+            color: colorForType(fileCard.card.fileType)
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            spacing: 4
+            Label {
+                objectName: "fileCardTitle"
+                Layout.fillWidth: true
+                text: fileCard.card.title || ""
+                // The start edge of the layout, whatever the title's script.
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                color: ContextExtension.colorScheme.onSurface
+                font: ContextExtension.textTheme.bodyLarge
+            }
+            Label {
+                objectName: "fileCardSize"
+                visible: !fileCard.card.downloading
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
+                text: fileCard.card.sizeText || ""
+                color: ContextExtension.colorScheme.onSurfaceVariant
+                font: ContextExtension.textTheme.bodySmall
+            }
+            ProgressBar {
+                objectName: "fileCardProgress"
+                Layout.fillWidth: true
+                visible: !!fileCard.card.downloading
+                // No announced length: the bar only shows that bytes move.
+                indeterminate: (fileCard.card.progress ?? -1) < 0
+                value: Math.max(0, fileCard.card.progress ?? 0)
+            }
+        }
+        ToolButton {
+            objectName: "viewFileButton"
+            visible: !!fileCard.card.isLocal
+            ToolTip.visible: hovered
+            ToolTip.text: ContextExtension.translate("View file")
+            contentItem: MediaIcon { name: "open_in_new"; color: ContextExtension.colorScheme.primary }
+            onClicked: fileCard.openLocal()
+        }
+        ToolButton {
+            objectName: "downloadFileButton"
+            visible: !fileCard.card.isLocal && !fileCard.card.downloading
+            ToolTip.visible: hovered
+            ToolTip.text: ContextExtension.translate("Download File")
+            contentItem: MediaIcon { name: "download"; color: ContextExtension.colorScheme.primary }
+            onClicked: fileCard.download()
+        }
+        ToolButton {
+            objectName: "onlineViewingButton"
+            ToolTip.visible: hovered
+            ToolTip.text: ContextExtension.translate("Online viewing")
+            contentItem: MediaIcon { name: "visibility"; color: ContextExtension.colorScheme.primary }
+            onClicked: fileCard.openOnline()
+        }
+        Item { Layout.preferredWidth: 4 }
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velorin
+
+// The attachments of a post or a book, grouped by type in collapsible
+// sections; each card downloads, opens the downloaded copy or views the
+// file online. The state lives in FileManagerController.
+Item {
+    id: root
+    objectName: "fileManagerWidget"
+
+    // Maps with "Id", "PostId", "DisplayOrder", "Title", "UrlAddress".
+    property var files: []
+    readonly property alias controller: controller
+
+    function expandAll() { controller.expandAll() }
+
+    FileManagerController {
+        id: controller
+        files: root.files
+        onOpenViewer: (page, properties) => {
+            const win = root.ApplicationWindow.window
+            if (win && win.stack)
+                win.stack.push("qrc:/qt/qml/Velorin/" + page, properties)
+        }
+        // The window's message bar, at the bottom edge for two seconds.
+        onShowMessage: text => {
+            const win = root.ApplicationWindow.window
+            if (win && win.showSnackBar)
+                win.showSnackBar(text)
+        }
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: sections.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: sections
+            width: flick.width
+
+            Repeater {
+                model: controller.groups
+                delegate: Column {
+                    id: section
+                    required property var modelData
+                    width: sections.width
+
+                    ItemDelegate {
+                        objectName: "fileGroupHeader_" + section.modelData.type
+                        width: parent.width
+                        height: 56
+                        onClicked: controller.toggleGroup(section.modelData.type)
+                        contentItem: RowLayout {
+                            spacing: 12
+                            MediaIcon {
+                                name: forType(section.modelData.type)
+                                color: colorForType(section.modelData.type)
+                            }
+                            Label {
+                                text: section.modelData.name
+                                font.pixelSize: 14
+                                font.bold: true
+                                color: ContextExtension.colorScheme.onSurface
+                            }
+                            Label {
+                                objectName: "fileGroupCount"
+                                text: section.modelData.countText
+                                font.pixelSize: 14
+                                color: ContextExtension.colorScheme.onSurfaceVariant
+                            }
+                            Item { Layout.fillWidth: true }
+                            ToolButton {
+                                objectName: "downloadAllButton"
+                                ToolTip.visible: hovered
+                                ToolTip.text: ContextExtension.translate("Download all")
+                                contentItem: MediaIcon {
+                                    name: "download"
+                                    color: ContextExtension.colorScheme.primary
+                                }
+                                onClicked: controller.downloadAllFiles(section.modelData.type)
+                            }
+                        }
+                    }
+
+                    Repeater {
+                        model: section.modelData.expanded ? section.modelData.indices : []
+                        delegate: FileCard {
+                            required property var modelData
+                            width: section.width
+                            card: controller.cards[modelData] || ({})
+                            onRequestSize: controller.requestSize(modelData)
+                            onDownload: controller.downloadFile(modelData)
+                            onOpenLocal: controller.openFile(modelData)
+                            onOpenOnline: controller.openOnline(modelData)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,179 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import QtMultimedia
+import Velorin
+
+// A video with a control overlay (play/pause, seek, time, volume, full
+// screen). A progress indicator shows until the video is prepared; then
+// playback starts by itself.
+Page {
+    id: page
+    objectName: "videoPlayerWidget"
+
+    property string url
+    property string filePath
+    readonly property alias controller: controller
+    property bool fullScreen: false
+    property int windowVisibility: Window.Windowed
+
+    // The seek bar's colours.
+    readonly property color playedColor: "#2196F3"
+    readonly property color trackColor: "#9E9E9E"
+
+    function toggleFullScreen() {
+        const win = page.Window.window
+        if (!win)
+            return
+        if (!fullScreen) {
+            windowVisibility = win.visibility
+            win.visibility = Window.FullScreen
+        } else {
+            win.visibility = windowVisibility
+        }
+        fullScreen = !fullScreen
+    }
+    StackView.onRemoved: if (fullScreen) toggleFullScreen()
+
+    background: Rectangle { color: page.fullScreen ? "black" : AppTheme.scaffoldBackground }
+    header: ViewerAppBar {
+        visible: !page.fullScreen
+        title: ContextExtension.translate("Video playback")
+        onBack: page.StackView.view ? page.StackView.view.pop() : undefined
+    }
+
+    VideoPlayerController {
+        id: controller
+        url: page.url
+        filePath: page.filePath
+        videoOutput: videoOutput
+    }
+
+    BusyIndicator {
+        objectName: "videoProgress"
+        anchors.centerIn: parent
+        running: !controller.prepared
+        visible: running
+    }
+
+    Item {
+        id: player
+        objectName: "videoPlayer"
+        anchors.fill: parent
+        visible: controller.prepared
+
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
+        }
+        VideoOutput {
+            id: videoOutput
+            anchors.fill: parent
+            fillMode: VideoOutput.PreserveAspectFit
+        }
+
+        // Shows the controls on any movement; they fade while playing.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            onPositionChanged: overlay.wake()
+            onClicked: { overlay.wake(); controller.playPause() }
+        }
+
+        Rectangle {
+            id: overlay
+            objectName: "videoControls"
+            property bool awake: true
+            function wake() { awake = true; sleepTimer.restart() }
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: controls.implicitHeight + 16
+            color: "#99000000"
+            opacity: awake || !controller.playing ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            Timer { id: sleepTimer; interval: 3000; running: true; onTriggered: overlay.awake = false }
+
+            HoverHandler { onHoveredChanged: overlay.wake() }
+
+            RowLayout {
+                id: controls
+                anchors.fill: parent
+                anchors.margins: 8
+                spacing: 8
+
+                ToolButton {
+                    objectName: "videoPlayPause"
+                    contentItem: MediaIcon { name: controller.playing ? "pause" : "play_arrow"; color: "white" }
+                    onClicked: { overlay.wake(); controller.playPause() }
+                }
+                Label {
+                    objectName: "videoTime"
+                    text: controller.positionText + " / " + controller.durationText
+                    color: "white"
+                }
+                Slider {
+                    id: seek
+                    objectName: "videoSeekBar"
+                    Layout.fillWidth: true
+                    from: 0
+                    to: Math.max(1, controller.duration)
+                    value: controller.position
+                    onMoved: { overlay.wake(); controller.seek(value) }
+                    background: Item {
+                        x: seek.leftPadding
+                        y: seek.topPadding + seek.availableHeight / 2 - height / 2
+                        width: seek.availableWidth
+                        height: 4
+                        Rectangle { anchors.fill: parent; radius: 2; color: page.trackColor }
+                        Rectangle {
+                            objectName: "videoBuffered"
+                            width: parent.width * controller.bufferProgress
+                            height: parent.height
+                            radius: 2
+                            color: page.trackColor
+                            opacity: 0.5
+                        }
+                        Rectangle {
+                            width: seek.visualPosition * parent.width
+                            height: parent.height
+                            radius: 2
+                            color: page.playedColor
+                        }
+                    }
+                    handle: Rectangle {
+                        x: seek.leftPadding + seek.visualPosition * (seek.availableWidth - width)
+                        y: seek.topPadding + seek.availableHeight / 2 - height / 2
+                        width: 14
+                        height: 14
+                        radius: 7
+                        color: page.playedColor
+                    }
+                }
+                ToolButton {
+                    objectName: "videoMute"
+                    contentItem: MediaIcon {
+                        name: controller.muted || controller.volume === 0 ? "volume_off" : "volume_up"
+                        color: "white"
+                    }
+                    onClicked: { overlay.wake(); controller.muted = !controller.muted }
+                }
+                Slider {
+                    objectName: "videoVolume"
+                    Layout.preferredWidth: 80
+                    visible: page.width > 480
+                    from: 0
+                    to: 1
+                    value: controller.volume
+                    onMoved: { overlay.wake(); controller.volume = value }
+                }
+                ToolButton {
+                    objectName: "videoFullScreen"
+                    contentItem: MediaIcon { name: page.fullScreen ? "fullscreen_exit" : "fullscreen"; color: "white" }
+                    onClicked: { overlay.wake(); page.toggleFullScreen() }
+                }
+            }
+        }
+    }
+}

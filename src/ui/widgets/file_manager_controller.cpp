@@ -1,0 +1,398 @@
+#include "file_manager_controller.h"
+
+#include "l10n/localization_scope.h"
+#include "services/download_folder.h"
+#include "services/file_downloader_service.h"
+#include "services/network.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+namespace {
+const QString kImage = QStringLiteral("image");
+const QString kPdf = QStringLiteral("pdf");
+const QString kVideo = QStringLiteral("video");
+const QString kAudio = QStringLiteral("audio");
+
+// n / unit with one decimal, halves rounded up, in exact integer steps.
+QString oneDecimal(qint64 n, qint64 unit)
+{
+    const qint64 tenths = (20 * n + unit) / (2 * unit);
+    return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10);
+}
+
+qint64 integerOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double ? qint64(v.toDouble()) : v.toLongLong();
+}
+} // namespace
+
+FileManagerController::FileManagerController(QObject *parent) : QObject(parent)
+{
+    // Texts follow the language in force.
+    connect(LocalizationScope::instance(), &LocalizationScope::tableChanged, this, [this] {
+        emit groupsChanged();
+        emit cardsChanged();
+    });
+}
+
+FileManagerController::~FileManagerController() = default;
+
+QString FileManagerController::translate(const QString &key)
+{
+    const QString text = LocalizationScope::instance()->translate(key);
+    return text.isEmpty() ? key : text;
+}
+
+QVariantList FileManagerController::files() const
+{
+    QVariantList list;
+    for (const PostFile &f : m_files)
+        list.append(f.toJson().toVariantMap());
+    return list;
+}
+
+void FileManagerController::setFiles(const QVariantList &files)
+{
+    QList<PostFile> records;
+    for (const QVariant &v : files) {
+        const QVariantMap m = v.toMap();
+        PostFile f;
+        f.Id = integerOf(m.value(QStringLiteral("Id")));
+        f.PostId = integerOf(m.value(QStringLiteral("PostId")));
+        f.DisplayOrder = integerOf(m.value(QStringLiteral("DisplayOrder")));
+        f.Title = m.value(QStringLiteral("Title")).toString();
+        f.UrlAddress = m.value(QStringLiteral("UrlAddress")).toString();
+        records.append(f);
+    }
+    setPostFiles(records);
+}
+
+void FileManagerController::setPostFiles(const QList<PostFile> &files)
+{
+    m_files = files;
+    m_names.clear();
+    m_types.clear();
+    for (const PostFile &f : files) {
+        // Taken once per attachment: a name made from the time would
+        // otherwise differ at every look.  The plain form is the name the
+        // downloader saves under.
+        const QString name = f.fileName();
+        const QString plain = FileDownloaderService::plainFileName(name);
+        m_names.append(plain.isEmpty() ? name : plain);
+        m_types.append(f.fileType());
+    }
+    m_progress.clear();
+    m_remoteSizes.clear();
+    m_sizePending.clear();
+    emit filesChanged();
+    emit groupsChanged();
+    emit cardsChanged();
+    if (m_ready)
+        _loadImageSources();
+}
+
+void FileManagerController::componentComplete()
+{
+    _checkExistingFiles();
+}
+
+QFuture<void> FileManagerController::_checkExistingFiles()
+{
+    m_scanStarted = true;
+    const QString folder = DownloadFolder::path();
+    return QtConcurrent::run([folder] {
+               QHash<QString, QString> found;
+               // Files and links to files; folders are skipped.
+               const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+               for (const QFileInfo &entry : entries)
+                   if (entry.isFile())
+                       found.insert(entry.fileName(), entry.absoluteFilePath());
+               return found;
+           })
+        .then(this, [this](const QHash<QString, QString> &found) {
+            // Downloads finished meanwhile keep their entries.
+            for (auto it = found.begin(); it != found.end(); ++it)
+                if (!m_localFiles.contains(it.key()))
+                    m_localFiles.insert(it.key(), it.value());
+            m_ready = true;
+            _loadImageSources();
+            emit readyChanged();
+            emit cardsChanged();
+        });
+}
+
+void FileManagerController::_loadImageSources()
+{
+    m_imageSources.clear();
+    for (int i = 0; i < m_files.size(); ++i) {
+        const PostFile &f = m_files.at(i);
+        const QString local = m_localFiles.value(m_names.at(i));
+        if (!local.isEmpty())
+            m_imageSources.append(ImageSource::local(
+                local, f.Title, translate(QStringLiteral("Size")) + QStringLiteral(": ")
+                                    + _getFileSizeText(QFileInfo(local).size())));
+        else
+            m_imageSources.append(
+                ImageSource::online(f.UrlAddress, f.Title, translate(QStringLiteral("Online file - download to save"))));
+    }
+    emit imageSourcesChanged();
+}
+
+QVariantList FileManagerController::imageSourcesList() const
+{
+    QVariantList list;
+    for (const ImageSource &s : m_imageSources)
+        list.append(s.toMap());
+    return list;
+}
+
+QList<std::pair<QString, QList<int>>> FileManagerController::groupedFiles() const
+{
+    QList<std::pair<QString, QList<int>>> groups;
+    for (int i = 0; i < m_files.size(); ++i) {
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == m_types.at(i); });
+        if (it == groups.end())
+            groups.append({m_types.at(i), {i}});
+        else
+            it->second.append(i);
+    }
+    for (auto &group : groups)
+        std::stable_sort(group.second.begin(), group.second.end(),
+                         [this](int a, int b) { return m_files.at(a).DisplayOrder < m_files.at(b).DisplayOrder; });
+    return groups;
+}
+
+QVariantList FileManagerController::groups() const
+{
+    QVariantList list;
+    for (const auto &[type, positions] : groupedFiles()) {
+        QVariantList indices;
+        for (int i : positions)
+            indices.append(i);
+        list.append(QVariantMap{
+            {QStringLiteral("type"), type},
+            {QStringLiteral("name"), _getFileTypeName(type)},
+            {QStringLiteral("count"), int(positions.size())},
+            {QStringLiteral("countText"), QString(QStringLiteral("(") + QString::number(positions.size())
+                                                  + QLatin1Char(' ') + translate(QStringLiteral("File"))
+                                                  + QLatin1Char(')'))},
+            {QStringLiteral("expanded"), m_expanded.contains(type)},
+            {QStringLiteral("indices"), indices},
+        });
+    }
+    return list;
+}
+
+QString FileManagerController::sizeText(int index) const
+{
+    const QString local = m_localFiles.value(m_names.at(index));
+    if (!local.isEmpty())
+        return _formatFileSize(QFileInfo(local).size());
+    if (!m_remoteSizes.contains(index))
+        return translate(QStringLiteral("Receiving..."));
+    const qint64 size = m_remoteSizes.value(index);
+    return size < 0 ? translate(QStringLiteral("Unknown")) : _formatFileSize(size);
+}
+
+QVariantList FileManagerController::cards() const
+{
+    QVariantList list;
+    for (int i = 0; i < m_files.size(); ++i) {
+        const PostFile &f = m_files.at(i);
+        const bool downloading = m_downloading.value(m_names.at(i));
+        list.append(QVariantMap{
+            {QStringLiteral("index"), i},
+            {QStringLiteral("title"), f.Title},
+            {QStringLiteral("fileType"), m_types.at(i)},
+            {QStringLiteral("fileName"), m_names.at(i)},
+            {QStringLiteral("isLocal"), m_localFiles.contains(m_names.at(i))},
+            {QStringLiteral("downloading"), downloading},
+            // The fraction received, or -1 while the total is not known.
+            {QStringLiteral("progress"), downloading ? m_progress.value(i, -1.0) : -1.0},
+            {QStringLiteral("sizeText"), sizeText(i)},
+        });
+    }
+    return list;
+}
+
+void FileManagerController::toggleGroup(const QString &type)
+{
+    if (!m_expanded.remove(type))
+        m_expanded.insert(type);
+    emit groupsChanged();
+}
+
+void FileManagerController::expandAll()
+{
+    for (const QString &type : m_types)
+        m_expanded.insert(type);
+    emit groupsChanged();
+}
+
+void FileManagerController::requestSize(int index)
+{
+    if (index < 0 || index >= m_files.size() || isLocal(index) || m_remoteSizes.contains(index)
+        || m_sizePending.contains(index))
+        return;
+    m_sizePending.insert(index);
+    QNetworkReply *reply = Network::manager()->head(QNetworkRequest(QUrl(m_files.at(index).UrlAddress)));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, index] {
+        reply->deleteLater();
+        m_sizePending.remove(index);
+        // The status is not looked at: any answer with a length gives it.
+        qint64 size = -1;
+        if (reply->hasRawHeader("content-length")) {
+            bool ok = false;
+            const qint64 n = reply->rawHeader("content-length").trimmed().toLongLong(&ok);
+            if (ok && n >= 0)
+                size = n;
+        }
+        m_remoteSizes.insert(index, size);
+        emit cardsChanged();
+    });
+}
+
+QFuture<void> FileManagerController::_downloadFile(int index)
+{
+    if (index < 0 || index >= m_files.size())
+        return QtFuture::makeReadyFuture();
+    const QString name = m_names.at(index);
+    m_downloading.insert(name, true);
+    m_progress.insert(index, 0.0);
+    emit cardsChanged();
+
+    // The service outlives this view when it closes: it still saves its
+    // file, and only stops reporting here.
+    QPointer<FileManagerController> self(this);
+    auto *service = new FileDownloaderService(
+        &FileManagerController::translate,
+        [self, index](qint64 received, qint64 total) {
+            if (!self)
+                return;
+            self->m_progress.insert(index, total > 0 ? double(received) / double(total) : -1.0);
+            emit self->cardsChanged();
+        },
+        [self, index, name](const QString &file) {
+            if (!self)
+                return;
+            self->m_localFiles.insert(name, file);
+            self->m_downloading.insert(name, false);
+            self->m_progress.remove(index);
+            emit self->cardsChanged();
+        },
+        [self, index, name](const QString &message) {
+            if (!self)
+                return;
+            self->m_downloading.insert(name, false);
+            self->m_progress.remove(index);
+            emit self->cardsChanged();
+            emit self->showMessage(translate(QStringLiteral("Error downloading")) + QStringLiteral(": ") + message);
+        },
+        m_files.at(index).UrlAddress);
+    connect(service, &FileDownloaderService::finished, service, &QObject::deleteLater);
+    return service->startDownload();
+}
+
+QFuture<void> FileManagerController::_downloadAllFiles(const QString &type)
+{
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> future = done->future();
+    QList<int> positions;
+    for (const auto &[groupType, members] : groupedFiles())
+        if (groupType == type)
+            positions = members;
+    chainDownloads(positions, done);
+    return future;
+}
+
+void FileManagerController::chainDownloads(QList<int> queue, std::shared_ptr<QPromise<void>> done)
+{
+    // Each transfer starts once the one before has begun; a file that is
+    // local by then is skipped.
+    while (!queue.isEmpty() && isLocal(queue.first()))
+        queue.removeFirst();
+    if (queue.isEmpty()) {
+        done->finish();
+        return;
+    }
+    const int next = queue.takeFirst();
+    _downloadFile(next).then(this, [this, queue, done] { chainDownloads(queue, done); });
+}
+
+void FileManagerController::openFile(int index)
+{
+    if (index < 0 || index >= m_files.size())
+        return;
+    const QString local = m_localFiles.value(m_names.at(index));
+    if (local.isEmpty())
+        return;
+    const QString &type = m_types.at(index);
+    if (type == kImage)
+        // One gallery entry per attachment, so the position is the page.
+        emit openViewer(QStringLiteral("FullScreenGallery.qml"),
+                        {{QStringLiteral("sources"), imageSourcesList()}, {QStringLiteral("startIndex"), index}});
+    else if (type == kPdf)
+        emit openViewer(QStringLiteral("PdfViewerWidget.qml"), {{QStringLiteral("file"), local}});
+    else if (type == kVideo)
+        emit openViewer(QStringLiteral("VideoPlayerWidget.qml"), {{QStringLiteral("filePath"), local}});
+    else if (type == kAudio)
+        emit openViewer(QStringLiteral("AudioPlayerWidget.qml"), {{QStringLiteral("file"), local}});
+}
+
+void FileManagerController::openOnline(int index)
+{
+    if (index < 0 || index >= m_files.size())
+        return;
+    const QString &url = m_files.at(index).UrlAddress;
+    const QString &type = m_types.at(index);
+    const QVariantMap properties{{QStringLiteral("url"), url}};
+    if (type == kImage)
+        emit openViewer(QStringLiteral("ImageViewerWidget.qml"), properties);
+    else if (type == kPdf)
+        emit openViewer(QStringLiteral("PdfViewerWidget.qml"), properties);
+    else if (type == kVideo)
+        emit openViewer(QStringLiteral("VideoPlayerWidget.qml"), properties);
+    else if (type == kAudio)
+        emit openViewer(QStringLiteral("AudioPlayerWidget.qml"), properties);
+}
+
+QString FileManagerController::_getFileTypeName(const QString &fileType)
+{
+    if (fileType == kImage)
+        return translate(QStringLiteral("Image"));
+    if (fileType == kPdf)
+        return translate(QStringLiteral("PDF documents"));
+    if (fileType == kVideo)
+        return translate(QStringLiteral("Videos"));
+    if (fileType == kAudio)
+        return translate(QStringLiteral("Audio files"));
+    return translate(QStringLiteral("Other files"));
+}
+
+QString FileManagerController::_formatFileSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" B");
+    if (bytes < 1024 * 1024)
+        return oneDecimal(bytes, 1024) + QStringLiteral(" KB");
+    if (bytes < 1024LL * 1024 * 1024)
+        return oneDecimal(bytes, 1024 * 1024) + QStringLiteral(" MB");
+    return oneDecimal(bytes, 1024LL * 1024 * 1024) + QStringLiteral(" GB");
+}
+
+QString FileManagerController::_getFileSizeText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" B");
+    if (bytes < 1024 * 1024)
+        return oneDecimal(bytes, 1024) + QStringLiteral(" KB");
+    return oneDecimal(bytes, 1024 * 1024) + QStringLiteral(" MB");
+}

@@ -1,0 +1,425 @@
+#include "app_startup.h"
+#include "file_manager_controller.h"
+#include "locale_provider.h"
+#include "services/download_folder.h"
+#include "test_env.h"
+#include "test_http_server.h"
+#include "test_media.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(VelorinPlugin)
+
+namespace {
+QVariantMap attachment(qint64 id, qint64 order, const QString &title, const QString &url)
+{
+    return {{QStringLiteral("Id"), id},
+            {QStringLiteral("PostId"), 7},
+            {QStringLiteral("DisplayOrder"), order},
+            {QStringLiteral("Title"), title},
+            {QStringLiteral("UrlAddress"), url}};
+}
+
+void writeFile(const QString &path, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(size, 'x'));
+}
+
+// Items by name in the visual tree (delegates of a Repeater have no
+// QObject parent to find them by).
+QList<QQuickItem *> items(QQuickItem *root, const char *name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == QLatin1String(name))
+            found << child;
+        found << items(child, name);
+    }
+    return found;
+}
+
+QVariantMap card(const FileManagerController &c, int index)
+{
+    return c.cards().at(index).toMap();
+}
+} // namespace
+
+// The file manager: groups, sizes, downloads and which viewer opens what,
+// against the local test server and a download folder of the test's own.
+class TestFileManager : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<TestHttpServer> server;
+    QString folder;
+
+    std::unique_ptr<FileManagerController> make(const QVariantList &files)
+    {
+        auto c = std::make_unique<FileManagerController>();
+        c->setFiles(files);
+        auto scan = c->_checkExistingFiles();
+        [&] { QTRY_VERIFY(c->isReady()); }();
+        return c;
+    }
+    QString url(const QString &path) const { return server->url(path).toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        AppStartup::prepare();
+        LocaleProvider::instance()->setLocale(QStringLiteral("en"));
+    }
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        LocaleProvider::instance()->setLocale(QStringLiteral("en"));
+        server = std::make_unique<TestHttpServer>();
+        QVERIFY(server->start());
+        folder = env->filePath(QStringLiteral("Documents/Velorin"));
+        DownloadFolder::setPathOverride(folder);
+    }
+    void cleanup()
+    {
+        DownloadFolder::setPathOverride({});
+        server.reset();
+        env.reset();
+    }
+
+    void emptyListHasNoSections()
+    {
+        auto c = make({});
+        QCOMPARE(c->groups(), QVariantList());
+        QCOMPARE(c->cards(), QVariantList());
+        QCOMPARE(c->imageSources().size(), 0);
+    }
+
+    // Groups in order of first occurrence, sorted by DisplayOrder inside.
+    void groupsByType()
+    {
+        auto c = make({attachment(1, 5, QStringLiteral("Second picture"), QStringLiteral("https://f.example/b.JPG")),
+                       attachment(2, 1, QStringLiteral("Guide"), QStringLiteral("https://f.example/guide.pdf")),
+                       attachment(3, 2, QStringLiteral("First picture"), QStringLiteral("https://f.example/a.png"))});
+        const QVariantList groups = c->groups();
+        QCOMPARE(groups.size(), 2);
+        const QVariantMap images = groups.at(0).toMap();
+        const QVariantMap pdfs = groups.at(1).toMap();
+        QCOMPARE(images.value(QStringLiteral("type")).toString(), QStringLiteral("image"));
+        QCOMPARE(images.value(QStringLiteral("name")).toString(), QStringLiteral("Image"));
+        QCOMPARE(images.value(QStringLiteral("countText")).toString(), QStringLiteral("(2 File)"));
+        QCOMPARE(images.value(QStringLiteral("indices")).toList(), (QVariantList{2, 0}));
+        QCOMPARE(pdfs.value(QStringLiteral("name")).toString(), QStringLiteral("PDF documents"));
+        QCOMPARE(pdfs.value(QStringLiteral("countText")).toString(), QStringLiteral("(1 File)"));
+        // Collapsed at first.
+        QVERIFY(!images.value(QStringLiteral("expanded")).toBool());
+        c->toggleGroup(QStringLiteral("image"));
+        QVERIFY(c->groups().at(0).toMap().value(QStringLiteral("expanded")).toBool());
+        QVERIFY(!c->groups().at(1).toMap().value(QStringLiteral("expanded")).toBool());
+
+        LocaleProvider::instance()->setLocale(QStringLiteral("fa"));
+        QCOMPARE(c->groups().at(1).toMap().value(QStringLiteral("countText")).toString(),
+                 QStringLiteral("(1 ") + QStringLiteral("فایل") + QStringLiteral(")"));
+    }
+
+    void sizeFormats_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("0") << qint64(0) << "0 B" << "0 B";
+        QTest::newRow("1023") << qint64(1023) << "1023 B" << "1023 B";
+        QTest::newRow("1024") << qint64(1024) << "1.0 KB" << "1.0 KB";
+        QTest::newRow("1536") << qint64(1536) << "1.5 KB" << "1.5 KB";
+        QTest::newRow("half rounds up") << qint64(1280) << "1.3 KB" << "1.3 KB";
+        QTest::newRow("1048575") << qint64(1048575) << "1024.0 KB" << "1024.0 KB";
+        QTest::newRow("1048576") << qint64(1048576) << "1.0 MB" << "1.0 MB";
+        QTest::newRow("1073741823") << qint64(1073741823) << "1024.0 MB" << "1024.0 MB";
+        QTest::newRow("1073741824") << qint64(1073741824) << "1.0 GB" << "1024.0 MB";
+        QTest::newRow("5.5 GB") << qint64(5905580032) << "5.5 GB" << "5632.0 MB";
+    }
+    void sizeFormats()
+    {
+        QFETCH(qint64, bytes);
+        QTEST(FileManagerController::_formatFileSize(bytes), "card");
+        QTEST(FileManagerController::_getFileSizeText(bytes), "caption");
+    }
+
+    // The size by HEAD: a length formats, none (or no answer) is "Unknown".
+    void sizeByHead_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("length") << "/with.pdf" << "1.5 KB";
+        QTest::newRow("no length") << "/without.pdf" << "Unknown";
+        QTest::newRow("unreachable") << "" << "Unknown";
+    }
+    void sizeByHead()
+    {
+        QFETCH(QString, path);
+        TestHttpServer::Response with;
+        with.body = QByteArray(1536, 'p');
+        server->route(QStringLiteral("/with.pdf"), with);
+        TestHttpServer::Response without = with;
+        without.headSendsLength = false;
+        server->route(QStringLiteral("/without.pdf"), without);
+        const QString address = path.isEmpty() ? QStringLiteral("http://127.0.0.1:1/x.pdf") : url(path);
+
+        auto c = make({attachment(1, 1, QStringLiteral("Doc"), address)});
+        QCOMPARE(card(*c, 0).value(QStringLiteral("sizeText")).toString(), QStringLiteral("Receiving..."));
+        c->requestSize(0);
+        QTRY_VERIFY(card(*c, 0).value(QStringLiteral("sizeText")).toString() != QStringLiteral("Receiving..."));
+        QTEST(card(*c, 0).value(QStringLiteral("sizeText")).toString(), "size");
+        if (!path.isEmpty())
+            QCOMPARE(server->methods(path), QList<QByteArray>{"HEAD"});
+        // Looked up once.
+        c->requestSize(0);
+        QTest::qWait(50);
+        if (!path.isEmpty())
+            QCOMPARE(server->requestCount(path), 1);
+    }
+
+    // A file already in the folder is local at once, with its own size.
+    void existingFileIsLocal()
+    {
+        writeFile(QDir(folder).filePath(QStringLiteral("guide.pdf")), 2048);
+        QDir().mkpath(QDir(folder).filePath(QStringLiteral("sub.pdf"))); // a folder does not count
+        auto c = make({attachment(1, 1, QStringLiteral("Guide"), url(QStringLiteral("/files/guide.pdf"))),
+                       attachment(2, 2, QStringLiteral("Sub"), url(QStringLiteral("/files/sub.pdf")))});
+        QVERIFY(c->isLocal(0));
+        QVERIFY(!c->isLocal(1));
+        QCOMPARE(card(*c, 0).value(QStringLiteral("sizeText")).toString(), QStringLiteral("2.0 KB"));
+        c->requestSize(0);
+        QTest::qWait(50);
+        QCOMPARE(server->requestCount(QStringLiteral("/files/guide.pdf")), 0);
+
+        QSignalSpy open(c.get(), &FileManagerController::openViewer);
+        c->openFile(0);
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open.at(0).at(0).toString(), QStringLiteral("PdfViewerWidget.qml"));
+        QCOMPARE(open.at(0).at(1).toMap().value(QStringLiteral("file")).toString(),
+                 QDir(folder).filePath(QStringLiteral("guide.pdf")));
+        c->openFile(1); // not local: nothing
+        QCOMPARE(open.size(), 1);
+    }
+
+    // One entry per attachment, the PDF included; the gallery opens at the
+    // attachment's own position.
+    void galleryStartsAtTheAttachment()
+    {
+        writeFile(QDir(folder).filePath(QStringLiteral("two.png")), 3 * 1048576 / 2);
+        auto c = make({attachment(10, 1, QStringLiteral("Doc"), url(QStringLiteral("/d/one.pdf"))),
+                       attachment(11, 2, QStringLiteral("Two"), url(QStringLiteral("/d/two.png"))),
+                       attachment(12, 3, QStringLiteral("Three"), url(QStringLiteral("/d/three.jpg")))});
+        const QList<ImageSource> sources = c->imageSources();
+        QCOMPARE(sources.size(), 3);
+        QCOMPARE(sources.at(1),
+                 ImageSource::local(QDir(folder).filePath(QStringLiteral("two.png")), QStringLiteral("Two"),
+                                    QStringLiteral("Size: 1.5 MB")));
+        QCOMPARE(sources.at(2), ImageSource::online(url(QStringLiteral("/d/three.jpg")), QStringLiteral("Three"),
+                                                    QStringLiteral("Online file - download to save")));
+        QSignalSpy open(c.get(), &FileManagerController::openViewer);
+        c->openFile(1);
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open.at(0).at(0).toString(), QStringLiteral("FullScreenGallery.qml"));
+        const QVariantMap properties = open.at(0).at(1).toMap();
+        QCOMPARE(properties.value(QStringLiteral("startIndex")).toInt(), 1);
+        QCOMPARE(properties.value(QStringLiteral("sources")).toList().size(), 3);
+    }
+
+    void openOnlineByType_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("viewer");
+        QTest::newRow("image") << "https://f.example/a.webp" << "ImageViewerWidget.qml";
+        QTest::newRow("pdf") << "https://f.example/a.PDF" << "PdfViewerWidget.qml";
+        QTest::newRow("video") << "https://f.example/a.webm" << "VideoPlayerWidget.qml";
+        QTest::newRow("audio") << "https://f.example/a.m4a" << "AudioPlayerWidget.qml";
+        QTest::newRow("other") << "https://f.example/a.zip" << "";
+    }
+    void openOnlineByType()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, viewer);
+        auto c = make({attachment(1, 1, QStringLiteral("A"), address)});
+        QSignalSpy open(c.get(), &FileManagerController::openViewer);
+        c->openOnline(0);
+        QCOMPARE(open.size(), viewer.isEmpty() ? 0 : 1);
+        if (!viewer.isEmpty()) {
+            QCOMPARE(open.at(0).at(0).toString(), viewer);
+            QCOMPARE(open.at(0).at(1).toMap(), (QVariantMap{{QStringLiteral("url"), address}}));
+        }
+    }
+
+    // A download: the bar while it runs, then "View file" and the local size.
+    void downloadOneFile()
+    {
+        TestHttpServer::Response slow;
+        slow.body = QByteArray(96 * 1024, 'v');
+        slow.chunkSize = 16 * 1024;
+        slow.delayPerChunkMs = 20;
+        server->route(QStringLiteral("/v/clip.mp4"), slow);
+        auto c = make({attachment(1, 1, QStringLiteral("Clip"), url(QStringLiteral("/v/clip.mp4")))});
+
+        QList<double> fractions;
+        connect(c.get(), &FileManagerController::cardsChanged, this, [&] {
+            const QVariantMap m = card(*c, 0);
+            if (m.value(QStringLiteral("downloading")).toBool())
+                fractions.append(m.value(QStringLiteral("progress")).toDouble());
+        });
+        c->downloadFile(0);
+        QVERIFY(card(*c, 0).value(QStringLiteral("downloading")).toBool());
+        QTRY_VERIFY(card(*c, 0).value(QStringLiteral("isLocal")).toBool());
+        const QVariantMap done = card(*c, 0);
+        QVERIFY(!done.value(QStringLiteral("downloading")).toBool());
+        QCOMPARE(done.value(QStringLiteral("sizeText")).toString(), QStringLiteral("96.0 KB"));
+        QVERIFY(fractions.size() >= 3);
+        QCOMPARE(fractions.first(), 0.0);
+        QCOMPARE(fractions.last(), 1.0);
+        QVERIFY(std::is_sorted(fractions.begin(), fractions.end()));
+    }
+
+    void downloadWithoutLengthIsIndeterminate()
+    {
+        TestHttpServer::Response r;
+        r.body = QByteArray(64 * 1024, 'a');
+        r.sendContentLength = false;
+        r.chunkSize = 16 * 1024;
+        r.delayPerChunkMs = 20;
+        server->route(QStringLiteral("/a/talk.mp3"), r);
+        auto c = make({attachment(1, 1, QStringLiteral("Talk"), url(QStringLiteral("/a/talk.mp3")))});
+        QList<double> fractions;
+        connect(c.get(), &FileManagerController::cardsChanged, this, [&] {
+            if (card(*c, 0).value(QStringLiteral("downloading")).toBool())
+                fractions.append(card(*c, 0).value(QStringLiteral("progress")).toDouble());
+        });
+        c->downloadFile(0);
+        QTRY_VERIFY(card(*c, 0).value(QStringLiteral("isLocal")).toBool());
+        QVERIFY(fractions.size() >= 2);
+        for (int i = 1; i < fractions.size(); ++i)
+            QCOMPARE(fractions.at(i), -1.0);
+    }
+
+    // A failed download: back to "Download File", the message, no file.
+    void downloadFailure()
+    {
+        auto c = make({attachment(1, 1, QStringLiteral("Gone"), url(QStringLiteral("/gone.pdf")))});
+        QSignalSpy messages(c.get(), &FileManagerController::showMessage);
+        c->downloadFile(0);
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(),
+                 QStringLiteral("Error downloading: Error starting download: Exception: "
+                                "Error receiving file: Status code 404"));
+        const QVariantMap m = card(*c, 0);
+        QVERIFY(!m.value(QStringLiteral("downloading")).toBool());
+        QVERIFY(!m.value(QStringLiteral("isLocal")).toBool());
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("gone.pdf"))));
+    }
+
+    // Two attachments with one file name share the file and the flag.
+    void sharedFileName()
+    {
+        server->routeText(QStringLiteral("/one/same.png"), "picture");
+        server->routeText(QStringLiteral("/two/same.png"), "picture");
+        auto c = make({attachment(1, 1, QStringLiteral("A"), url(QStringLiteral("/one/same.png"))),
+                       attachment(2, 2, QStringLiteral("B"), url(QStringLiteral("/two/same.png")))});
+        c->downloadFile(0);
+        QVERIFY(card(*c, 1).value(QStringLiteral("downloading")).toBool());
+        QTRY_VERIFY(card(*c, 0).value(QStringLiteral("isLocal")).toBool());
+        QVERIFY(card(*c, 1).value(QStringLiteral("isLocal")).toBool());
+        QCOMPARE(server->requestCount(QStringLiteral("/two/same.png")), 0);
+    }
+
+    void downloadAll()
+    {
+        writeFile(QDir(folder).filePath(QStringLiteral("a.png")), 10);
+        writeFile(QDir(folder).filePath(QStringLiteral("b.png")), 10);
+        server->routeText(QStringLiteral("/c.mp3"), "sound");
+        server->routeText(QStringLiteral("/d.mp3"), "sound");
+        auto c = make({attachment(1, 1, QStringLiteral("A"), url(QStringLiteral("/a.png"))),
+                       attachment(2, 2, QStringLiteral("B"), url(QStringLiteral("/b.png"))),
+                       attachment(3, 4, QStringLiteral("C"), url(QStringLiteral("/c.mp3"))),
+                       attachment(4, 3, QStringLiteral("D"), url(QStringLiteral("/d.mp3")))});
+
+        // Everything local: nothing starts.
+        QFuture<void> none = c->_downloadAllFiles(QStringLiteral("image"));
+        QVERIFY(none.isFinished());
+        QCOMPARE(server->requestCount(QStringLiteral("/a.png")) + server->requestCount(QStringLiteral("/b.png")), 0);
+        for (int i : {0, 1})
+            QVERIFY(!card(*c, i).value(QStringLiteral("downloading")).toBool());
+        // No such group: nothing either.
+        QVERIFY(c->_downloadAllFiles(QStringLiteral("video")).isFinished());
+
+        QFuture<void> all = c->_downloadAllFiles(QStringLiteral("audio"));
+        QTRY_VERIFY(all.isFinished());
+        QTRY_VERIFY(c->isLocal(2) && c->isLocal(3));
+        QCOMPARE(server->requestCount(QStringLiteral("/c.mp3")), 1);
+        QCOMPARE(server->requestCount(QStringLiteral("/d.mp3")), 1);
+    }
+
+    // The sheet in the window: sections, cards and their buttons, and a
+    // viewer pushed on the stack above it.
+    void sheetInTheWindow()
+    {
+        const QString png = TestMedia::png(folder);
+        QVERIFY(!png.isEmpty());
+        server->routeText(QStringLiteral("/files/notes.pdf"), QByteArray(3000, 'n'), "application/pdf");
+        QQmlApplicationEngine engine;
+        QQuickWindow *window = AppStartup::loadRoot(engine);
+        QVERIFY(window);
+        window->resize(400, 700);
+        window->show();
+        const QVariantList files{attachment(1, 1, QStringLiteral("Picture"), url(QStringLiteral("/files/picture.png"))),
+                                 attachment(2, 2, QStringLiteral("Notes"), url(QStringLiteral("/files/notes.pdf")))};
+        QVariant page;
+        const QVariant qml = QStringLiteral("qrc:/qt/qml/Velorin/FileManagerModal.qml");
+        const QVariant properties = QVariantMap{{QStringLiteral("files"), files}};
+        QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, qml),
+                                  Q_ARG(QVariant, properties));
+        auto *sheet = page.value<QQuickItem *>();
+        QVERIFY(sheet);
+        QTRY_COMPARE(items(sheet, "downloadAllButton").size(), 2);
+        QCOMPARE(items(sheet, "fileCard").size(), 0); // collapsed
+
+        QMetaObject::invokeMethod(sheet, "expandAll");
+        QTRY_COMPARE(items(sheet, "fileCard").size(), 2);
+        QQuickItem *imageCard = nullptr;
+        QQuickItem *pdfCard = nullptr;
+        for (QQuickItem *c : items(sheet, "fileCard"))
+            (c->property("card").toMap().value(QStringLiteral("fileType")) == QStringLiteral("image") ? imageCard
+                                                                                                     : pdfCard) = c;
+        QVERIFY(imageCard && pdfCard);
+        auto button = [](QQuickItem *card, const char *name) {
+            const QList<QQuickItem *> found = items(card, name);
+            return found.isEmpty() ? nullptr : found.first();
+        };
+        QTRY_VERIFY(button(imageCard, "viewFileButton")->isVisible());
+        QVERIFY(!button(imageCard, "downloadFileButton")->isVisible());
+        QVERIFY(!button(pdfCard, "viewFileButton")->isVisible());
+        QVERIFY(button(pdfCard, "downloadFileButton")->isVisible());
+        QTRY_COMPARE(button(pdfCard, "fileCardSize")->property("text").toString(), QStringLiteral("2.9 KB"));
+
+        QMetaObject::invokeMethod(button(pdfCard, "downloadFileButton"), "clicked");
+        QTRY_VERIFY(button(pdfCard, "viewFileButton")->isVisible());
+
+        QObject *stack = window->findChild<QObject *>(QStringLiteral("stack"));
+        QCOMPARE(stack->property("depth").toInt(), 1);
+        QMetaObject::invokeMethod(button(imageCard, "viewFileButton"), "clicked");
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        auto *gallery = stack->property("currentItem").value<QQuickItem *>();
+        QCOMPARE(gallery->objectName(), QStringLiteral("fullScreenGallery"));
+        QCOMPARE(gallery->property("startIndex").toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestFileManager)
+#include "tst_file_manager.moc"
