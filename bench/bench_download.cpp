@@ -82,9 +82,9 @@ int main(int argc, char *argv[])
     {
         server.routeText(QStringLiteral("/warm.txt"), "warm");
         QEventLoop loop;
-        warm = new FileDownloaderService(nullptr, nullptr, [&](const QString &) { loop.quit(); },
-                                         [&](const QString &) { loop.quit(); },
-                                         server.url(QStringLiteral("/warm.txt")).toString());
+        warm = new FileDownloaderService(
+            nullptr, nullptr, [&](const QString &) { loop.quit(); }, [&](const QString &) { loop.quit(); },
+            server.url(QStringLiteral("/warm.txt")).toString());
         warm->startDownload();
         loop.exec();
         delete warm;
@@ -126,10 +126,10 @@ int main(int argc, char *argv[])
     QFile::remove(saved);
 
     std::printf("file:                %lld MB (%s)\n", megabytes, complete ? "saved whole" : "SIZE MISMATCH");
-    std::printf("FileDownloaderService: %lld ms, %.1f MB/s, %lld progress reports\n", ms, mbPerSecond(size, ms),
-                reports);
+    std::printf("FileDownloaderService: %lld ms, %.1f MB/s, %lld progress reports\n", ms,
+        mbPerSecond(size, ms), reports);
     std::printf("memory:              idle %.1f MB, peak during download %.1f MB, peak - idle %.1f MB\n",
-                idleKb / 1024.0, peakKb / 1024.0, (peakKb - idleKb) / 1024.0);
+        idleKb / 1024.0, peakKb / 1024.0, (peakKb - idleKb) / 1024.0);
 
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     if (curl.isEmpty()) {
@@ -141,12 +141,13 @@ int main(int argc, char *argv[])
     QObject::connect(&process, &QProcess::finished, &curlLoop, &QEventLoop::quit);
     QElapsedTimer curlTimer;
     curlTimer.start();
-    process.start(curl, {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
-                         dir.filePath(QStringLiteral("curl.out")), url.toString()});
+    process.start(curl,
+        {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
+            dir.filePath(QStringLiteral("curl.out")), url.toString()});
     curlLoop.exec();
     const qint64 curlMs = curlTimer.elapsed();
     std::printf("curl:                %lld ms, %.1f MB/s (exit %d)\n", curlMs, mbPerSecond(size, curlMs),
-                process.exitCode());
+        process.exitCode());
     std::printf("ratio:               %.2f x the time of curl\n", curlMs > 0 ? double(ms) / curlMs : 0.0);
     return complete ? 0 : 1;
 }

@@ -35,11 +35,14 @@ struct Run
     QStringList errors;
     std::unique_ptr<FileDownloaderService> service;
 
-    explicit Run(const QUrl &url) : Run(url.toString(QUrl::FullyEncoded)) {}
+    explicit Run(const QUrl &url) : Run(url.toString(QUrl::FullyEncoded)) { }
     explicit Run(const QString &url)
     {
         service = std::make_unique<FileDownloaderService>(
-            translate, [this](qint64 r, qint64 t) { progress.append({r, t}); },
+            translate,
+            [this](qint64 r, qint64 t) {
+                progress.append({r, t});
+            },
             [this](const QString &f) { completed.append(f); }, [this](const QString &m) { errors.append(m); },
             url);
     }
@@ -99,17 +102,27 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("name");
-        QTest::newRow("no path") << "http://h.example" << "downloaded_file";
-        QTest::newRow("root only") << "http://h.example/" << "downloaded_file";
-        QTest::newRow("plain") << "https://h.example/DataFiles/file/a/b.pdf" << "b.pdf";
-        QTest::newRow("query dropped") << "https://h.example/b.pdf?v=2#top" << "b.pdf";
-        QTest::newRow("encoded blank") << "https://h.example/my%20file.pdf" << "my file.pdf";
+        QTest::newRow("no path") << "http://h.example"
+                                 << "downloaded_file";
+        QTest::newRow("root only") << "http://h.example/"
+                                   << "downloaded_file";
+        QTest::newRow("plain") << "https://h.example/DataFiles/file/a/b.pdf"
+                               << "b.pdf";
+        QTest::newRow("query dropped") << "https://h.example/b.pdf?v=2#top"
+                                       << "b.pdf";
+        QTest::newRow("encoded blank") << "https://h.example/my%20file.pdf"
+                                       << "my file.pdf";
         QTest::newRow("Persian") << "https://h.example/%D8%B5%D9%88%D8%AA.mp3" << QStringLiteral("صوت.mp3");
-        QTest::newRow("trailing slash") << "https://h.example/dir/" << "";
-        QTest::newRow("encoded slashes") << "https://h.example/x/..%2F..%2Fevil.txt" << "evil.txt";
-        QTest::newRow("encoded backslashes") << "https://h.example/..%5C..%5Cevil.txt" << "evil.txt";
-        QTest::newRow("encoded dots") << "https://h.example/a/%2E%2E" << "";
-        QTest::newRow("control characters") << "https://h.example/a%0A%00b%7F.txt" << "ab.txt";
+        QTest::newRow("trailing slash") << "https://h.example/dir/"
+                                        << "";
+        QTest::newRow("encoded slashes") << "https://h.example/x/..%2F..%2Fevil.txt"
+                                         << "evil.txt";
+        QTest::newRow("encoded backslashes") << "https://h.example/..%5C..%5Cevil.txt"
+                                             << "evil.txt";
+        QTest::newRow("encoded dots") << "https://h.example/a/%2E%2E"
+                                      << "";
+        QTest::newRow("control characters") << "https://h.example/a%0A%00b%7F.txt"
+                                            << "ab.txt";
     }
     void fileNameFromUrl()
     {
@@ -150,16 +163,20 @@ private slots:
             QCOMPARE(total, announce ? qint64(body.size()) : 0);
         }
         QCOMPARE(previous, qint64(body.size()));
-        QCOMPARE(filesUnder(env->path() + QStringLiteral("/Documents")), QStringList{QStringLiteral("Velorin/clip.mp4")});
+        QCOMPARE(filesUnder(env->path() + QStringLiteral("/Documents")),
+            QStringList{QStringLiteral("Velorin/clip.mp4")});
     }
 
     void savedName_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("no segment") << "" << "downloaded_file";
-        QTest::newRow("encoded blank") << "/files/my%20file.pdf" << "my file.pdf";
-        QTest::newRow("hostile") << "/files/..%2F..%2F..%2Fevil.txt" << "evil.txt";
+        QTest::newRow("no segment") << ""
+                                    << "downloaded_file";
+        QTest::newRow("encoded blank") << "/files/my%20file.pdf"
+                                       << "my file.pdf";
+        QTest::newRow("hostile") << "/files/..%2F..%2F..%2Fevil.txt"
+                                 << "evil.txt";
     }
     void savedName()
     {
@@ -174,7 +191,7 @@ private slots:
         QCOMPARE(readAll(run.completed.first()), QByteArray("payload"));
         // Nothing anywhere else in the test's tree.
         QCOMPARE(filesUnder(env->path()).filter(QStringLiteral(".ini"), Qt::CaseInsensitive).size() + 1,
-                 filesUnder(env->path()).size());
+            filesUnder(env->path()).size());
     }
 
     // A second start while the first runs is refused; the first goes on.
@@ -228,14 +245,19 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message"); // exact, or a prefix when it ends in "…"
-        QTest::newRow("404") << "/gone.pdf"
-                             << "T<Error starting download>: Exception: T<Error receiving file: Status code> 404";
-        QTest::newRow("500") << "/broken.pdf"
-                             << "T<Error starting download>: Exception: T<Error receiving file: Status code> 500";
-        QTest::newRow("cut off") << "/cut.pdf" << "T<Error downloading>: …";
+        QTest::newRow("404")
+            << "/gone.pdf"
+            << "T<Error starting download>: Exception: T<Error receiving file: Status code> 404";
+        QTest::newRow("500")
+            << "/broken.pdf"
+            << "T<Error starting download>: Exception: T<Error receiving file: Status code> 500";
+        QTest::newRow("cut off") << "/cut.pdf"
+                                 << "T<Error downloading>: …";
         QTest::newRow("too many redirects")
-            << "/r0" << "T<Error starting download>: Exception: T<Error receiving file: Status code> 302";
-        QTest::newRow("trailing slash") << "/dir/" << "T<Error saving file>: …";
+            << "/r0"
+            << "T<Error starting download>: Exception: T<Error receiving file: Status code> 302";
+        QTest::newRow("trailing slash") << "/dir/"
+                                        << "T<Error saving file>: …";
     }
     void failures()
     {
@@ -288,7 +310,7 @@ private slots:
         run.service->startDownload();
         QTRY_COMPARE(run.outcomes(), 1);
         QVERIFY2(run.errors.first().startsWith(QStringLiteral("T<Error starting download>: ")),
-                 qPrintable(run.errors.first()));
+            qPrintable(run.errors.first()));
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("a.pdf"))));
     }
 

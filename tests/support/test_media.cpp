@@ -22,8 +22,9 @@ QString ffmpeg(const QString &path, const QStringList &arguments)
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QProcess process;
-    process.start(program, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
-                               + arguments + QStringList{path});
+    process.start(program,
+        QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments
+            + QStringList{path});
     if (!process.waitForFinished(60000) || process.exitCode() != 0 || !QFileInfo(path).isFile()) {
         qWarning("ffmpeg failed for %s: %s", qPrintable(path), process.readAllStandardError().constData());
         return {};
@@ -82,30 +83,30 @@ QString audio(const QString &dir, double seconds, const QString &name)
     const QString suffix = QFileInfo(name).suffix().toLower();
     QStringList codec;
     if (suffix == QLatin1String("mp3"))
-        codec = {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("64k")};
+        codec = {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+            QStringLiteral("64k")};
     else if (suffix == QLatin1String("ogg"))
         codec = {QStringLiteral("-c:a"), QStringLiteral("libvorbis")};
     return ffmpeg(QDir(dir).filePath(name),
-                  QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                              QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds)}
-                      + codec);
+        QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds)}
+            + codec);
 }
 
 QString video(const QString &dir, double seconds, const QString &name)
 {
     const bool webm = QFileInfo(name).suffix().compare(QLatin1String("webm"), Qt::CaseInsensitive) == 0;
-    const QStringList codecs = webm ? QStringList{QStringLiteral("-c:v"), QStringLiteral("libvpx"),
-                                                  QStringLiteral("-b:v"), QStringLiteral("200k"),
-                                                  QStringLiteral("-c:a"), QStringLiteral("libvorbis")}
-                                    : QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                                                  QStringLiteral("-c:a"), QStringLiteral("aac")};
+    const QStringList codecs = webm
+        ? QStringList{QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-b:v"),
+            QStringLiteral("200k"), QStringLiteral("-c:a"), QStringLiteral("libvorbis")}
+        : QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac")};
     return ffmpeg(QDir(dir).filePath(name),
-                  QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                              QStringLiteral("testsrc=size=160x120:rate=15:duration=%1").arg(seconds),
-                              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                              QStringLiteral("sine=frequency=660:duration=%1").arg(seconds)}
-                      + codecs + QStringList{QStringLiteral("-shortest")});
+        QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=160x120:rate=15:duration=%1").arg(seconds), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=660:duration=%1").arg(seconds)}
+            + codecs + QStringList{QStringLiteral("-shortest")});
 }
 
 } // namespace TestMedia

@@ -21,11 +21,9 @@ Q_IMPORT_QML_PLUGIN(VelorinPlugin)
 namespace {
 QVariantMap attachment(qint64 id, qint64 order, const QString &title, const QString &url)
 {
-    return {{QStringLiteral("Id"), id},
-            {QStringLiteral("PostId"), 7},
-            {QStringLiteral("DisplayOrder"), order},
-            {QStringLiteral("Title"), title},
-            {QStringLiteral("UrlAddress"), url}};
+    return {{QStringLiteral("Id"), id}, {QStringLiteral("PostId"), 7},
+        {QStringLiteral("DisplayOrder"), order}, {QStringLiteral("Title"), title},
+        {QStringLiteral("UrlAddress"), url}};
 }
 
 void writeFile(const QString &path, qint64 size)
@@ -107,9 +105,10 @@ private slots:
     // Groups in order of first occurrence, sorted by DisplayOrder inside.
     void groupsByType()
     {
-        auto c = make({attachment(1, 5, QStringLiteral("Second picture"), QStringLiteral("https://f.example/b.JPG")),
-                       attachment(2, 1, QStringLiteral("Guide"), QStringLiteral("https://f.example/guide.pdf")),
-                       attachment(3, 2, QStringLiteral("First picture"), QStringLiteral("https://f.example/a.png"))});
+        auto c = make({attachment(
+                           1, 5, QStringLiteral("Second picture"), QStringLiteral("https://f.example/b.JPG")),
+            attachment(2, 1, QStringLiteral("Guide"), QStringLiteral("https://f.example/guide.pdf")),
+            attachment(3, 2, QStringLiteral("First picture"), QStringLiteral("https://f.example/a.png"))});
         const QVariantList groups = c->groups();
         QCOMPARE(groups.size(), 2);
         const QVariantMap images = groups.at(0).toMap();
@@ -128,7 +127,7 @@ private slots:
 
         LocaleProvider::instance()->setLocale(QStringLiteral("fa"));
         QCOMPARE(c->groups().at(1).toMap().value(QStringLiteral("countText")).toString(),
-                 QStringLiteral("(1 ") + QStringLiteral("فایل") + QStringLiteral(")"));
+            QStringLiteral("(1 ") + QStringLiteral("فایل") + QStringLiteral(")"));
     }
 
     void sizeFormats_data()
@@ -136,16 +135,26 @@ private slots:
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("0") << qint64(0) << "0 B" << "0 B";
-        QTest::newRow("1023") << qint64(1023) << "1023 B" << "1023 B";
-        QTest::newRow("1024") << qint64(1024) << "1.0 KB" << "1.0 KB";
-        QTest::newRow("1536") << qint64(1536) << "1.5 KB" << "1.5 KB";
-        QTest::newRow("half rounds up") << qint64(1280) << "1.3 KB" << "1.3 KB";
-        QTest::newRow("1048575") << qint64(1048575) << "1024.0 KB" << "1024.0 KB";
-        QTest::newRow("1048576") << qint64(1048576) << "1.0 MB" << "1.0 MB";
-        QTest::newRow("1073741823") << qint64(1073741823) << "1024.0 MB" << "1024.0 MB";
-        QTest::newRow("1073741824") << qint64(1073741824) << "1.0 GB" << "1024.0 MB";
-        QTest::newRow("5.5 GB") << qint64(5905580032) << "5.5 GB" << "5632.0 MB";
+        QTest::newRow("0") << qint64(0) << "0 B"
+                           << "0 B";
+        QTest::newRow("1023") << qint64(1023) << "1023 B"
+                              << "1023 B";
+        QTest::newRow("1024") << qint64(1024) << "1.0 KB"
+                              << "1.0 KB";
+        QTest::newRow("1536") << qint64(1536) << "1.5 KB"
+                              << "1.5 KB";
+        QTest::newRow("half rounds up") << qint64(1280) << "1.3 KB"
+                                        << "1.3 KB";
+        QTest::newRow("1048575") << qint64(1048575) << "1024.0 KB"
+                                 << "1024.0 KB";
+        QTest::newRow("1048576") << qint64(1048576) << "1.0 MB"
+                                 << "1.0 MB";
+        QTest::newRow("1073741823") << qint64(1073741823) << "1024.0 MB"
+                                    << "1024.0 MB";
+        QTest::newRow("1073741824") << qint64(1073741824) << "1.0 GB"
+                                    << "1024.0 MB";
+        QTest::newRow("5.5 GB") << qint64(5905580032) << "5.5 GB"
+                                << "5632.0 MB";
     }
     void sizeFormats()
     {
@@ -159,9 +168,12 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("size");
-        QTest::newRow("length") << "/with.pdf" << "1.5 KB";
-        QTest::newRow("no length") << "/without.pdf" << "Unknown";
-        QTest::newRow("unreachable") << "" << "Unknown";
+        QTest::newRow("length") << "/with.pdf"
+                                << "1.5 KB";
+        QTest::newRow("no length") << "/without.pdf"
+                                   << "Unknown";
+        QTest::newRow("unreachable") << ""
+                                     << "Unknown";
     }
     void sizeByHead()
     {
@@ -177,7 +189,8 @@ private slots:
         auto c = make({attachment(1, 1, QStringLiteral("Doc"), address)});
         QCOMPARE(card(*c, 0).value(QStringLiteral("sizeText")).toString(), QStringLiteral("Receiving..."));
         c->requestSize(0);
-        QTRY_VERIFY(card(*c, 0).value(QStringLiteral("sizeText")).toString() != QStringLiteral("Receiving..."));
+        QTRY_VERIFY(
+            card(*c, 0).value(QStringLiteral("sizeText")).toString() != QStringLiteral("Receiving..."));
         QTEST(card(*c, 0).value(QStringLiteral("sizeText")).toString(), "size");
         if (!path.isEmpty())
             QCOMPARE(server->methods(path), QList<QByteArray>{"HEAD"});
@@ -194,7 +207,7 @@ private slots:
         writeFile(QDir(folder).filePath(QStringLiteral("guide.pdf")), 2048);
         QDir().mkpath(QDir(folder).filePath(QStringLiteral("sub.pdf"))); // a folder does not count
         auto c = make({attachment(1, 1, QStringLiteral("Guide"), url(QStringLiteral("/files/guide.pdf"))),
-                       attachment(2, 2, QStringLiteral("Sub"), url(QStringLiteral("/files/sub.pdf")))});
+            attachment(2, 2, QStringLiteral("Sub"), url(QStringLiteral("/files/sub.pdf")))});
         QVERIFY(c->isLocal(0));
         QVERIFY(!c->isLocal(1));
         QCOMPARE(card(*c, 0).value(QStringLiteral("sizeText")).toString(), QStringLiteral("2.0 KB"));
@@ -207,7 +220,7 @@ private slots:
         QCOMPARE(open.size(), 1);
         QCOMPARE(open.at(0).at(0).toString(), QStringLiteral("PdfViewerWidget.qml"));
         QCOMPARE(open.at(0).at(1).toMap().value(QStringLiteral("file")).toString(),
-                 QDir(folder).filePath(QStringLiteral("guide.pdf")));
+            QDir(folder).filePath(QStringLiteral("guide.pdf")));
         c->openFile(1); // not local: nothing
         QCOMPARE(open.size(), 1);
     }
@@ -218,15 +231,16 @@ private slots:
     {
         writeFile(QDir(folder).filePath(QStringLiteral("two.png")), 3 * 1048576 / 2);
         auto c = make({attachment(10, 1, QStringLiteral("Doc"), url(QStringLiteral("/d/one.pdf"))),
-                       attachment(11, 2, QStringLiteral("Two"), url(QStringLiteral("/d/two.png"))),
-                       attachment(12, 3, QStringLiteral("Three"), url(QStringLiteral("/d/three.jpg")))});
+            attachment(11, 2, QStringLiteral("Two"), url(QStringLiteral("/d/two.png"))),
+            attachment(12, 3, QStringLiteral("Three"), url(QStringLiteral("/d/three.jpg")))});
         const QList<ImageSource> sources = c->imageSources();
         QCOMPARE(sources.size(), 3);
         QCOMPARE(sources.at(1),
-                 ImageSource::local(QDir(folder).filePath(QStringLiteral("two.png")), QStringLiteral("Two"),
-                                    QStringLiteral("Size: 1.5 MB")));
-        QCOMPARE(sources.at(2), ImageSource::online(url(QStringLiteral("/d/three.jpg")), QStringLiteral("Three"),
-                                                    QStringLiteral("Online file - download to save")));
+            ImageSource::local(QDir(folder).filePath(QStringLiteral("two.png")), QStringLiteral("Two"),
+                QStringLiteral("Size: 1.5 MB")));
+        QCOMPARE(sources.at(2),
+            ImageSource::online(url(QStringLiteral("/d/three.jpg")), QStringLiteral("Three"),
+                QStringLiteral("Online file - download to save")));
         QSignalSpy open(c.get(), &FileManagerController::openViewer);
         c->openFile(1);
         QCOMPARE(open.size(), 1);
@@ -240,11 +254,16 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("viewer");
-        QTest::newRow("image") << "https://f.example/a.webp" << "ImageViewerWidget.qml";
-        QTest::newRow("pdf") << "https://f.example/a.PDF" << "PdfViewerWidget.qml";
-        QTest::newRow("video") << "https://f.example/a.webm" << "VideoPlayerWidget.qml";
-        QTest::newRow("audio") << "https://f.example/a.m4a" << "AudioPlayerWidget.qml";
-        QTest::newRow("other") << "https://f.example/a.zip" << "";
+        QTest::newRow("image") << "https://f.example/a.webp"
+                               << "ImageViewerWidget.qml";
+        QTest::newRow("pdf") << "https://f.example/a.PDF"
+                             << "PdfViewerWidget.qml";
+        QTest::newRow("video") << "https://f.example/a.webm"
+                               << "VideoPlayerWidget.qml";
+        QTest::newRow("audio") << "https://f.example/a.m4a"
+                               << "AudioPlayerWidget.qml";
+        QTest::newRow("other") << "https://f.example/a.zip"
+                               << "";
     }
     void openOnlineByType()
     {
@@ -317,8 +336,8 @@ private slots:
         c->downloadFile(0);
         QTRY_COMPARE(messages.size(), 1);
         QCOMPARE(messages.at(0).at(0).toString(),
-                 QStringLiteral("Error downloading: Error starting download: Exception: "
-                                "Error receiving file: Status code 404"));
+            QStringLiteral("Error downloading: Error starting download: Exception: "
+                           "Error receiving file: Status code 404"));
         const QVariantMap m = card(*c, 0);
         QVERIFY(!m.value(QStringLiteral("downloading")).toBool());
         QVERIFY(!m.value(QStringLiteral("isLocal")).toBool());
@@ -331,7 +350,7 @@ private slots:
         server->routeText(QStringLiteral("/one/same.png"), "picture");
         server->routeText(QStringLiteral("/two/same.png"), "picture");
         auto c = make({attachment(1, 1, QStringLiteral("A"), url(QStringLiteral("/one/same.png"))),
-                       attachment(2, 2, QStringLiteral("B"), url(QStringLiteral("/two/same.png")))});
+            attachment(2, 2, QStringLiteral("B"), url(QStringLiteral("/two/same.png")))});
         c->downloadFile(0);
         QVERIFY(card(*c, 1).value(QStringLiteral("downloading")).toBool());
         QTRY_VERIFY(card(*c, 0).value(QStringLiteral("isLocal")).toBool());
@@ -346,14 +365,16 @@ private slots:
         server->routeText(QStringLiteral("/c.mp3"), "sound");
         server->routeText(QStringLiteral("/d.mp3"), "sound");
         auto c = make({attachment(1, 1, QStringLiteral("A"), url(QStringLiteral("/a.png"))),
-                       attachment(2, 2, QStringLiteral("B"), url(QStringLiteral("/b.png"))),
-                       attachment(3, 4, QStringLiteral("C"), url(QStringLiteral("/c.mp3"))),
-                       attachment(4, 3, QStringLiteral("D"), url(QStringLiteral("/d.mp3")))});
+            attachment(2, 2, QStringLiteral("B"), url(QStringLiteral("/b.png"))),
+            attachment(3, 4, QStringLiteral("C"), url(QStringLiteral("/c.mp3"))),
+            attachment(4, 3, QStringLiteral("D"), url(QStringLiteral("/d.mp3")))});
 
         // Everything local: nothing starts.
         QFuture<void> none = c->_downloadAllFiles(QStringLiteral("image"));
         QVERIFY(none.isFinished());
-        QCOMPARE(server->requestCount(QStringLiteral("/a.png")) + server->requestCount(QStringLiteral("/b.png")), 0);
+        QCOMPARE(
+            server->requestCount(QStringLiteral("/a.png")) + server->requestCount(QStringLiteral("/b.png")),
+            0);
         for (int i : {0, 1})
             QVERIFY(!card(*c, i).value(QStringLiteral("downloading")).toBool());
         // No such group: nothing either.
@@ -378,13 +399,14 @@ private slots:
         QVERIFY(window);
         window->resize(400, 700);
         window->show();
-        const QVariantList files{attachment(1, 1, QStringLiteral("Picture"), url(QStringLiteral("/files/picture.png"))),
-                                 attachment(2, 2, QStringLiteral("Notes"), url(QStringLiteral("/files/notes.pdf")))};
+        const QVariantList files{
+            attachment(1, 1, QStringLiteral("Picture"), url(QStringLiteral("/files/picture.png"))),
+            attachment(2, 2, QStringLiteral("Notes"), url(QStringLiteral("/files/notes.pdf")))};
         QVariant page;
         const QVariant qml = QStringLiteral("qrc:/qt/qml/Velorin/FileManagerModal.qml");
         const QVariant properties = QVariantMap{{QStringLiteral("files"), files}};
         QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, qml),
-                                  Q_ARG(QVariant, properties));
+            Q_ARG(QVariant, properties));
         auto *sheet = page.value<QQuickItem *>();
         QVERIFY(sheet);
         QTRY_COMPARE(items(sheet, "downloadAllButton").size(), 2);
@@ -395,8 +417,10 @@ private slots:
         QQuickItem *imageCard = nullptr;
         QQuickItem *pdfCard = nullptr;
         for (QQuickItem *c : items(sheet, "fileCard"))
-            (c->property("card").toMap().value(QStringLiteral("fileType")) == QStringLiteral("image") ? imageCard
-                                                                                                     : pdfCard) = c;
+            (c->property("card").toMap().value(QStringLiteral("fileType")) == QStringLiteral("image")
+                    ? imageCard
+                    : pdfCard)
+                = c;
         QVERIFY(imageCard && pdfCard);
         auto button = [](QQuickItem *card, const char *name) {
             const QList<QQuickItem *> found = items(card, name);

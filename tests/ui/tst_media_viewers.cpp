@@ -66,7 +66,7 @@ class TestMediaViewers : public QObject
         QVariant page;
         const QVariant url = QString(QStringLiteral("qrc:/qt/qml/Velorin/") + qml);
         QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
-                                  Q_ARG(QVariant, QVariant(properties)));
+            Q_ARG(QVariant, QVariant(properties)));
         return page.value<QQuickItem *>();
     }
     template <typename T> T *controllerOf(QQuickItem *page)
@@ -265,27 +265,30 @@ private slots:
         QVariantList sources;
         for (int i = 0; i < count; ++i)
             sources << QVariantMap{{QStringLiteral("file"), i % 2 ? jpeg : png},
-                                   {QStringLiteral("title"), QStringLiteral("Picture %1").arg(i + 1)},
-                                   {QStringLiteral("subtitle"), QStringLiteral("Size: %1 KB").arg(i + 1)}};
+                {QStringLiteral("title"), QStringLiteral("Picture %1").arg(i + 1)},
+                {QStringLiteral("subtitle"), QStringLiteral("Size: %1 KB").arg(i + 1)}};
         QQuickItem *page = show(QStringLiteral("FullScreenGallery.qml"),
-                                {{QStringLiteral("sources"), sources}, {QStringLiteral("startIndex"), start}});
+            {{QStringLiteral("sources"), sources}, {QStringLiteral("startIndex"), start}});
         QVERIFY(page);
         auto *c = controllerOf<FullScreenGalleryController>(page);
         QCOMPARE(c->index(), start);
         QTEST(item(page, "galleryPrevious")->isEnabled(), "previous");
         QTEST(item(page, "galleryNext")->isEnabled(), "next");
-        QCOMPARE(item(page, "galleryTitle")->property("text").toString(), QStringLiteral("Picture %1").arg(start + 1));
-        QCOMPARE(item(page, "gallerySubtitle")->property("text").toString(), QStringLiteral("Size: %1 KB").arg(start + 1));
+        QCOMPARE(item(page, "galleryTitle")->property("text").toString(),
+            QStringLiteral("Picture %1").arg(start + 1));
+        QCOMPARE(item(page, "gallerySubtitle")->property("text").toString(),
+            QStringLiteral("Size: %1 KB").arg(start + 1));
 
         if (start == count - 1 && count > 1) {
             QMetaObject::invokeMethod(item(page, "galleryPrevious"), "clicked");
             QTRY_COMPARE(c->index(), start - 1);
             QVERIFY(item(page, "galleryNext")->isEnabled());
-            QCOMPARE(item(page, "galleryTitle")->property("text").toString(), QStringLiteral("Picture %1").arg(start));
+            QCOMPARE(item(page, "galleryTitle")->property("text").toString(),
+                QStringLiteral("Picture %1").arg(start));
             // The page in view is the one the caption names.
             auto *view = page->property("view").value<QQuickItem *>();
             QTRY_COMPARE(view->property("contentX").toDouble(),
-                         view->property("originX").toDouble() + (start - 1) * view->width());
+                view->property("originX").toDouble() + (start - 1) * view->width());
         }
         // Press after press up to the end; there the button does nothing.
         while (c->index() < count - 1) {
@@ -325,11 +328,16 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("pages"); // -1: the empty text, 0: the error sign
-        QTest::newRow("nothing") << "" << "" << -1;
-        QTest::newRow("local file") << "file" << "LOCAL" << 3;
-        QTest::newRow("network") << "url" << "/m/document.pdf" << 3;
-        QTest::newRow("network 404") << "url" << "/m/missing.pdf" << 0;
-        QTest::newRow("not a PDF") << "file" << "BROKEN" << 0;
+        QTest::newRow("nothing") << ""
+                                 << "" << -1;
+        QTest::newRow("local file") << "file"
+                                    << "LOCAL" << 3;
+        QTest::newRow("network") << "url"
+                                 << "/m/document.pdf" << 3;
+        QTest::newRow("network 404") << "url"
+                                     << "/m/missing.pdf" << 0;
+        QTest::newRow("not a PDF") << "file"
+                                   << "BROKEN" << 0;
     }
     void pdfScreen()
     {
@@ -345,8 +353,7 @@ private slots:
             broken.write("%PDF-1.4 nothing more");
             broken.close();
             properties.insert(key, broken.fileName());
-        }
-        else if (!key.isEmpty())
+        } else if (!key.isEmpty())
             properties.insert(key, server.url(value).toString());
         QQuickItem *page = show(QStringLiteral("PdfViewerWidget.qml"), properties);
         QVERIFY(page);
@@ -354,7 +361,8 @@ private slots:
         QQuickItem *empty = item(page, "noPdfText");
         if (pages < 0) {
             QVERIFY(empty->isVisible());
-            QCOMPARE(empty->property("text").toString(), QStringLiteral("There is no PDF document to display."));
+            QCOMPARE(
+                empty->property("text").toString(), QStringLiteral("There is no PDF document to display."));
             return;
         }
         QVERIFY(!empty->isVisible());
@@ -389,7 +397,7 @@ private slots:
         const int before = server.requestCount(path);
         for (int round = 0; round < 2; ++round) {
             QQuickItem *page = show(QStringLiteral("ImageViewerWidget.qml"),
-                                    {{QStringLiteral("url"), server.url(path).toString()}});
+                {{QStringLiteral("url"), server.url(path).toString()}});
             QVERIFY(page);
             QQuickItem *image = item(page, "viewerImage");
             QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
@@ -401,7 +409,7 @@ private slots:
 
         // A missing image leaves the area empty.
         QQuickItem *page = show(QStringLiteral("ImageViewerWidget.qml"),
-                                {{QStringLiteral("url"), server.url(QStringLiteral("/m/none.png")).toString()}});
+            {{QStringLiteral("url"), server.url(QStringLiteral("/m/none.png")).toString()}});
         QTest::qWait(300);
         QCOMPARE(item(page, "viewerImage")->property("status").toInt(), 0); // Image.Null
     }

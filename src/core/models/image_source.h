@@ -8,7 +8,7 @@
 // `file` is set; the gallery prefers `url`.
 struct ImageSource
 {
-    QString url;  // network address, or empty
+    QString url; // network address, or empty
     QString file; // local path, or empty
     QString title;
     QString subtitle;

@@ -24,14 +24,9 @@ QString exceptionText(const QString &message)
 } // namespace
 
 FileDownloaderService::FileDownloaderService(Translate translate, ProgressCallback onProgress,
-                                             CompleteCallback onComplete, ErrorCallback onError, QString url,
-                                             QObject *parent)
-    : QObject(parent)
-    , m_translate(std::move(translate))
-    , m_onProgress(std::move(onProgress))
-    , m_onComplete(std::move(onComplete))
-    , m_onError(std::move(onError))
-    , m_url(std::move(url))
+    CompleteCallback onComplete, ErrorCallback onError, QString url, QObject *parent)
+    : QObject(parent), m_translate(std::move(translate)), m_onProgress(std::move(onProgress)),
+      m_onComplete(std::move(onComplete)), m_onError(std::move(onError)), m_url(std::move(url))
 {
 }
 
@@ -129,7 +124,7 @@ bool FileDownloaderService::begin()
     if (status.toInt() != 200) {
         if (status.isValid())
             failStart(exceptionText(t(QStringLiteral("Error receiving file: Status code")) + QLatin1Char(' ')
-                                    + QString::number(status.toInt())));
+                + QString::number(status.toInt())));
         else
             failStart(m_reply->errorString());
         return false;
@@ -192,7 +187,8 @@ void FileDownloaderService::end(const std::function<void()> &report)
         m_reply = nullptr;
         reply->disconnect(this);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->isRunning() && (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200))) {
+        if (reply->isRunning()
+            && (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200))) {
             // An error answer (a 404 page still coming) winds down by
             // itself: aborting it meanwhile makes the network layer report
             // its error twice.

@@ -29,7 +29,7 @@ public:
     using ErrorCallback = std::function<void(const QString &message)>;
 
     FileDownloaderService(Translate translate, ProgressCallback onProgress, CompleteCallback onComplete,
-                          ErrorCallback onError, QString url, QObject *parent = nullptr);
+        ErrorCallback onError, QString url, QObject *parent = nullptr);
     // Dropping a running download cancels it without calling back.
     ~FileDownloaderService() override;
 

@@ -83,7 +83,7 @@ void prune(qint64 maxBytes)
     if (total <= maxBytes)
         return;
     std::sort(files.begin(), files.end(),
-              [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
+        [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
     for (const QFileInfo &f : files) {
         if (total <= maxBytes)
             break;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-FullScreenGalleryController::FullScreenGalleryController(QObject *parent) : QObject(parent) {}
+FullScreenGalleryController::FullScreenGalleryController(QObject *parent) : QObject(parent) { }
 
 QVariantList FullScreenGalleryController::sources() const
 {
@@ -76,8 +76,8 @@ void FullScreenGalleryController::_goToPrevious()
         emit pageRequested(m_index - 1);
 }
 
-FullScreenGalleryController::ZoomBounds FullScreenGalleryController::zoomBounds(const QSizeF &image,
-                                                                                const QSizeF &view)
+FullScreenGalleryController::ZoomBounds FullScreenGalleryController::zoomBounds(
+    const QSizeF &image, const QSizeF &view)
 {
     if (image.isEmpty() || view.isEmpty())
         return {};

@@ -53,8 +53,10 @@ public:
         double max = 1;
     };
     static ZoomBounds zoomBounds(const QSizeF &image, const QSizeF &view);
-    Q_INVOKABLE double minimumScale(double imageWidth, double imageHeight, double viewWidth, double viewHeight) const;
-    Q_INVOKABLE double maximumScale(double imageWidth, double imageHeight, double viewWidth, double viewHeight) const;
+    Q_INVOKABLE double minimumScale(
+        double imageWidth, double imageHeight, double viewWidth, double viewHeight) const;
+    Q_INVOKABLE double maximumScale(
+        double imageWidth, double imageHeight, double viewWidth, double viewHeight) const;
 
 signals:
     void sourcesChanged();

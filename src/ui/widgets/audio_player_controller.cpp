@@ -64,8 +64,12 @@ void AudioPlayerController::updateState()
 {
     State next = Stopped;
     switch (m_player->playbackState()) {
-    case QMediaPlayer::PlayingState: next = Playing; break;
-    case QMediaPlayer::PausedState: next = Paused; break;
+    case QMediaPlayer::PlayingState:
+        next = Playing;
+        break;
+    case QMediaPlayer::PausedState:
+        next = Paused;
+        break;
     case QMediaPlayer::StoppedState:
         next = m_player->mediaStatus() == QMediaPlayer::EndOfMedia ? Completed : Stopped;
         break;

@@ -62,7 +62,7 @@ public:
     // "mm:ss", or "hh:mm:ss" from one hour on; milliseconds are dropped.
     Q_INVOKABLE static QString _formatDuration(qint64 milliseconds);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { _setupAudioPlayer(); }
 
 signals:

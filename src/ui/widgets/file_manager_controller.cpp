@@ -108,24 +108,23 @@ QFuture<void> FileManagerController::_checkExistingFiles()
     m_scanStarted = true;
     const QString folder = DownloadFolder::path();
     return QtConcurrent::run([folder] {
-               QHash<QString, QString> found;
-               // Files and links to files; folders are skipped.
-               const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-               for (const QFileInfo &entry : entries)
-                   if (entry.isFile())
-                       found.insert(entry.fileName(), entry.absoluteFilePath());
-               return found;
-           })
-        .then(this, [this](const QHash<QString, QString> &found) {
-            // Downloads finished meanwhile keep their entries.
-            for (auto it = found.begin(); it != found.end(); ++it)
-                if (!m_localFiles.contains(it.key()))
-                    m_localFiles.insert(it.key(), it.value());
-            m_ready = true;
-            _loadImageSources();
-            emit readyChanged();
-            emit cardsChanged();
-        });
+        QHash<QString, QString> found;
+        // Files and links to files; folders are skipped.
+        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &entry : entries)
+            if (entry.isFile())
+                found.insert(entry.fileName(), entry.absoluteFilePath());
+        return found;
+    }).then(this, [this](const QHash<QString, QString> &found) {
+        // Downloads finished meanwhile keep their entries.
+        for (auto it = found.begin(); it != found.end(); ++it)
+            if (!m_localFiles.contains(it.key()))
+                m_localFiles.insert(it.key(), it.value());
+        m_ready = true;
+        _loadImageSources();
+        emit readyChanged();
+        emit cardsChanged();
+    });
 }
 
 void FileManagerController::_loadImageSources()
@@ -135,12 +134,12 @@ void FileManagerController::_loadImageSources()
         const PostFile &f = m_files.at(i);
         const QString local = m_localFiles.value(m_names.at(i));
         if (!local.isEmpty())
-            m_imageSources.append(ImageSource::local(
-                local, f.Title, translate(QStringLiteral("Size")) + QStringLiteral(": ")
-                                    + _getFileSizeText(QFileInfo(local).size())));
+            m_imageSources.append(ImageSource::local(local, f.Title,
+                translate(QStringLiteral("Size")) + QStringLiteral(": ")
+                    + _getFileSizeText(QFileInfo(local).size())));
         else
-            m_imageSources.append(
-                ImageSource::online(f.UrlAddress, f.Title, translate(QStringLiteral("Online file - download to save"))));
+            m_imageSources.append(ImageSource::online(
+                f.UrlAddress, f.Title, translate(QStringLiteral("Online file - download to save"))));
     }
     emit imageSourcesChanged();
 }
@@ -157,7 +156,8 @@ QList<std::pair<QString, QList<int>>> FileManagerController::groupedFiles() cons
 {
     QList<std::pair<QString, QList<int>>> groups;
     for (int i = 0; i < m_files.size(); ++i) {
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == m_types.at(i); });
+        auto it = std::find_if(
+            groups.begin(), groups.end(), [&](const auto &g) { return g.first == m_types.at(i); });
         if (it == groups.end())
             groups.append({m_types.at(i), {i}});
         else
@@ -165,7 +165,7 @@ QList<std::pair<QString, QList<int>>> FileManagerController::groupedFiles() cons
     }
     for (auto &group : groups)
         std::stable_sort(group.second.begin(), group.second.end(),
-                         [this](int a, int b) { return m_files.at(a).DisplayOrder < m_files.at(b).DisplayOrder; });
+            [this](int a, int b) { return m_files.at(a).DisplayOrder < m_files.at(b).DisplayOrder; });
     return groups;
 }
 
@@ -180,9 +180,9 @@ QVariantList FileManagerController::groups() const
             {QStringLiteral("type"), type},
             {QStringLiteral("name"), _getFileTypeName(type)},
             {QStringLiteral("count"), int(positions.size())},
-            {QStringLiteral("countText"), QString(QStringLiteral("(") + QString::number(positions.size())
-                                                  + QLatin1Char(' ') + translate(QStringLiteral("File"))
-                                                  + QLatin1Char(')'))},
+            {QStringLiteral("countText"),
+                QString(QStringLiteral("(") + QString::number(positions.size()) + QLatin1Char(' ')
+                    + translate(QStringLiteral("File")) + QLatin1Char(')'))},
             {QStringLiteral("expanded"), m_expanded.contains(type)},
             {QStringLiteral("indices"), indices},
         });
@@ -293,7 +293,8 @@ QFuture<void> FileManagerController::_downloadFile(int index)
             self->m_downloading.insert(name, false);
             self->m_progress.remove(index);
             emit self->cardsChanged();
-            emit self->showMessage(translate(QStringLiteral("Error downloading")) + QStringLiteral(": ") + message);
+            emit self->showMessage(
+                translate(QStringLiteral("Error downloading")) + QStringLiteral(": ") + message);
         },
         m_files.at(index).UrlAddress);
     connect(service, &FileDownloaderService::finished, service, &QObject::deleteLater);
@@ -338,7 +339,7 @@ void FileManagerController::openFile(int index)
     if (type == kImage)
         // One gallery entry per attachment, so the position is the page.
         emit openViewer(QStringLiteral("FullScreenGallery.qml"),
-                        {{QStringLiteral("sources"), imageSourcesList()}, {QStringLiteral("startIndex"), index}});
+            {{QStringLiteral("sources"), imageSourcesList()}, {QStringLiteral("startIndex"), index}});
     else if (type == kPdf)
         emit openViewer(QStringLiteral("PdfViewerWidget.qml"), {{QStringLiteral("file"), local}});
     else if (type == kVideo)

@@ -83,7 +83,7 @@ public:
     static QString translate(const QString &key);
 
     // QQmlParserStatus
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 signals:
@@ -107,10 +107,10 @@ private:
     QStringList m_types;
     bool m_ready = false;
     bool m_scanStarted = false;
-    QHash<QString, QString> m_localFiles;   // name -> absolute path
-    QHash<QString, bool> m_downloading;     // name -> running
-    QHash<int, double> m_progress;          // position -> fraction, < 0 when the total is unknown
-    QHash<int, qint64> m_remoteSizes;       // position -> bytes by HEAD, -1 when unknown
+    QHash<QString, QString> m_localFiles; // name -> absolute path
+    QHash<QString, bool> m_downloading; // name -> running
+    QHash<int, double> m_progress; // position -> fraction, < 0 when the total is unknown
+    QHash<int, qint64> m_remoteSizes; // position -> bytes by HEAD, -1 when unknown
     QSet<int> m_sizePending;
     QSet<QString> m_expanded;
     QList<ImageSource> m_imageSources;

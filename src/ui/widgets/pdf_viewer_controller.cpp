@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QPdfDocument>
 
-PdfViewerController::PdfViewerController(QObject *parent) : QObject(parent) {}
+PdfViewerController::PdfViewerController(QObject *parent) : QObject(parent) { }
 
 PdfViewerController::~PdfViewerController() = default;
 
@@ -41,7 +41,8 @@ void PdfViewerController::open(const QUrl &source)
 {
     QFile file(source.isLocalFile() ? source.toLocalFile() : QLatin1Char(':') + source.path());
     QPdfDocument probe;
-    if (!file.open(QIODevice::ReadOnly) || (probe.load(&file), probe.status() != QPdfDocument::Status::Ready)) {
+    if (!file.open(QIODevice::ReadOnly)
+        || (probe.load(&file), probe.status() != QPdfDocument::Status::Ready)) {
         ConsoleLog::write(QStringLiteral("Failed to load PDF: ") + source.toString());
         m_pageCount = 0;
         return setStatus(Failed);

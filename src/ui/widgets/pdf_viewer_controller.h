@@ -39,7 +39,7 @@ public:
     // Chooses what to show; runs once, when the screen is complete.
     void load();
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { load(); }
 
 signals:

@@ -13,7 +13,8 @@ VideoPlayerController::VideoPlayerController(QObject *parent)
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayerController::playingChanged);
     connect(m_player, &QMediaPlayer::durationChanged, this, &VideoPlayerController::durationChanged);
     connect(m_player, &QMediaPlayer::positionChanged, this, &VideoPlayerController::positionChanged);
-    connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &VideoPlayerController::bufferProgressChanged);
+    connect(
+        m_player, &QMediaPlayer::bufferProgressChanged, this, &VideoPlayerController::bufferProgressChanged);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerController::onMediaStatus);
     connect(m_output, &QAudioOutput::volumeChanged, this, &VideoPlayerController::volumeChanged);
     connect(m_output, &QAudioOutput::mutedChanged, this, &VideoPlayerController::volumeChanged);

@@ -62,7 +62,7 @@ public:
     Q_INVOKABLE void playPause();
     Q_INVOKABLE void seek(qint64 milliseconds);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { _initializeVideoPlayer(); }
 
 signals:

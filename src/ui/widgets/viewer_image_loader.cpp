@@ -6,7 +6,7 @@
 
 #include <QException>
 
-ViewerImageLoader::ViewerImageLoader(QObject *parent) : QObject(parent) {}
+ViewerImageLoader::ViewerImageLoader(QObject *parent) : QObject(parent) { }
 
 void ViewerImageLoader::set(Status status, const QUrl &url)
 {
@@ -31,10 +31,11 @@ void ViewerImageLoader::setSource(const QString &source)
     set(Loading, {});
     // A later source wins over an earlier one still on its way.
     ViewerImageCache::fetch(url)
-        .then(this, [this, generation](const QString &path) {
-            if (generation == m_generation)
-                set(Ready, QUrl::fromLocalFile(path));
-        })
+        .then(this,
+            [this, generation](const QString &path) {
+                if (generation == m_generation)
+                    set(Ready, QUrl::fromLocalFile(path));
+            })
         .onFailed(this, [this, generation](const QException &e) {
             ConsoleLog::write(QStringLiteral("Viewer image not loaded: ") + QString::fromUtf8(e.what()));
             if (generation == m_generation)
