@@ -60,11 +60,7 @@ QFuture<QList<Post>> DatabaseHelper::getPostsByCategory(qint64 categoryId)
                            " WHERE p.categoryId = ? AND p.Deleted = 0 AND p.Publish = 1"
                            " ORDER BY p.DisplayOrder ASC"),
             {categoryId});
-        QList<Post> posts;
-        posts.reserve(rows.size());
-        for (const Row &row : rows)
-            posts.append(Post::fromMap(row));
-        return posts;
+        return RowValue::readAll(rows, [](const Row &row) { return Post::fromMap(row); });
     });
 }
 

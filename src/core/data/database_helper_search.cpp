@@ -71,11 +71,7 @@ QList<NormalizedContent> DatabaseHelper::_searchNormalizedContent(
                        " JOIN Language l ON nc.LanguageId = l.Id"
                        " WHERE l.UniqueSeoCode = ? AND nc.Content LIKE ?"),
         {languageCode, QString(u'%' + normalizedQuery + u'%')});
-    QList<NormalizedContent> contents;
-    contents.reserve(rows.size());
-    for (const Row &row : rows)
-        contents.append(NormalizedContent::fromMap(row));
-    return contents;
+    return RowValue::readAll(rows, &NormalizedContent::fromMap);
 }
 
 std::optional<SearchResult> DatabaseHelper::_processPost(

@@ -27,11 +27,7 @@ Author Author::fromMap(const Row &row)
 
 QList<Author> Author::fromMapList(const QList<Row> &rows)
 {
-    QList<Author> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows)
-        list.append(fromMap(row));
-    return list;
+    return RowValue::readAll(rows, &fromMap);
 }
 
 OrderedMap Author::toMap() const

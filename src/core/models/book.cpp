@@ -24,11 +24,7 @@ Book Book::fromMap(const Row &row)
 
 QList<Book> Book::fromMapList(const QList<Row> &rows)
 {
-    QList<Book> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows)
-        list.append(fromMap(row));
-    return list;
+    return RowValue::readAll(rows, &fromMap);
 }
 
 OrderedMap Book::toMap() const

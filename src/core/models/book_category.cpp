@@ -19,11 +19,7 @@ BookCategory BookCategory::fromMap(const Row &row)
 
 QList<BookCategory> BookCategory::fromMapList(const QList<Row> &rows)
 {
-    QList<BookCategory> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows)
-        list.append(fromMap(row));
-    return list;
+    return RowValue::readAll(rows, &fromMap);
 }
 
 OrderedMap BookCategory::toMap() const

@@ -22,11 +22,7 @@ BookFile BookFile::fromMap(const Row &row)
 
 QList<BookFile> BookFile::fromMapList(const QList<Row> &rows)
 {
-    QList<BookFile> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows)
-        list.append(fromMap(row));
-    return list;
+    return RowValue::readAll(rows, &fromMap);
 }
 
 OrderedMap BookFile::toMap() const

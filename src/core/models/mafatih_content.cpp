@@ -19,11 +19,7 @@ MafatihContent MafatihContent::fromMap(const Row &row)
 
 QList<MafatihContent> MafatihContent::fromMapList(const QList<Row> &rows)
 {
-    QList<MafatihContent> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows)
-        list.append(fromMap(row));
-    return list;
+    return RowValue::readAll(rows, &fromMap);
 }
 
 OrderedMap MafatihContent::toMap() const

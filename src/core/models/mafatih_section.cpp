@@ -16,11 +16,7 @@ MafatihSection MafatihSection::fromMap(const Row &row)
 
 QList<MafatihSection> MafatihSection::fromMapList(const QList<Row> &rows)
 {
-    QList<MafatihSection> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows)
-        list.append(fromMap(row));
-    return list;
+    return RowValue::readAll(rows, &fromMap);
 }
 
 OrderedMap MafatihSection::toMap() const

@@ -18,11 +18,7 @@ MafatihTopic MafatihTopic::fromMap(const Row &row)
 
 QList<MafatihTopic> MafatihTopic::fromMapList(const QList<Row> &rows)
 {
-    QList<MafatihTopic> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows)
-        list.append(fromMap(row));
-    return list;
+    return RowValue::readAll(rows, &fromMap);
 }
 
 OrderedMap MafatihTopic::toMap() const

@@ -33,9 +33,5 @@ PostCategory PostCategory::fromMap(const Row &row)
 
 QList<PostCategory> PostCategory::fromMapList(const QList<Row> &rows)
 {
-    QList<PostCategory> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows)
-        list.append(fromMap(row));
-    return list;
+    return RowValue::readAll(rows, &fromMap);
 }

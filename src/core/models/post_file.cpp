@@ -48,11 +48,7 @@ PostFile PostFile::fromJson(const Row &row)
 
 QList<PostFile> PostFile::fromMap(const QList<Row> &rows)
 {
-    QList<PostFile> files;
-    files.reserve(rows.size());
-    for (const Row &row : rows)
-        files.append(fromJson(row));
-    return files;
+    return RowValue::readAll(rows, &fromJson);
 }
 
 OrderedMap PostFile::toJson() const

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <optional>
+#include <type_traits>
 
 // One database row: column name -> qint64, QString, or a null (invalid)
 // QVariant. The record readers take their columns through these getters,
@@ -32,5 +33,15 @@ void requireDateText(const Row &row, const QString &column, const char *record, 
 // For map forms: an absent value becomes a null QVariant.
 QVariant orNull(const std::optional<qint64> &value);
 QVariant orNull(const std::optional<QString> &value);
+
+// Every row through the record's reader, in row order.
+template <typename Read> auto readAll(const QList<Row> &rows, Read read)
+{
+    QList<std::invoke_result_t<Read &, const Row &>> list;
+    list.reserve(rows.size());
+    for (const Row &row : rows)
+        list.append(read(row));
+    return list;
+}
 
 } // namespace RowValue

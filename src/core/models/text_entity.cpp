@@ -20,11 +20,7 @@ TextEntity TextEntity::fromMap(const Row &row)
 
 QList<TextEntity> TextEntity::fromMapList(const QList<Row> &rows)
 {
-    QList<TextEntity> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows)
-        list.append(fromMap(row));
-    return list;
+    return RowValue::readAll(rows, &fromMap);
 }
 
 OrderedMap TextEntity::toJson() const
