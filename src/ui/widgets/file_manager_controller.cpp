@@ -105,7 +105,6 @@ void FileManagerController::componentComplete()
 
 QFuture<void> FileManagerController::_checkExistingFiles()
 {
-    m_scanStarted = true;
     const QString folder = DownloadFolder::path();
     return QtConcurrent::run([folder] {
         QHash<QString, QString> found;

@@ -106,7 +106,6 @@ private:
     QStringList m_names;
     QStringList m_types;
     bool m_ready = false;
-    bool m_scanStarted = false;
     QHash<QString, QString> m_localFiles; // name -> absolute path
     QHash<QString, bool> m_downloading; // name -> running
     QHash<int, double> m_progress; // position -> fraction, < 0 when the total is unknown
