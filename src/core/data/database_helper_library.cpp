@@ -53,9 +53,7 @@ std::optional<BookContent> DatabaseHelper::readBookContent(sqlite3 *db, qint64 b
 {
     const QList<Row> rows = Sql::queryTable(db, QStringLiteral("BookContent"), QStringLiteral("BookId = ?"),
                                             {bookId}, QString(), 1);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return BookContent::fromMap(rows.first());
+    return RowValue::readFirst(rows, &BookContent::fromMap);
 }
 
 QList<BookFile> DatabaseHelper::readBookFiles(sqlite3 *db, qint64 bookId)

@@ -2,15 +2,6 @@
 #include "data/database_helper.h"
 #include "data/sql.h"
 
-namespace {
-std::optional<MafatihTopic> firstTopic(const QList<Row> &rows)
-{
-    if (rows.isEmpty())
-        return std::nullopt;
-    return MafatihTopic::fromMap(rows.first());
-}
-}
-
 QFuture<QList<MafatihSection>> DatabaseHelper::getAllMafatihSections()
 {
     return run<QList<MafatihSection>>(
@@ -29,7 +20,9 @@ QFuture<QList<MafatihTopic>> DatabaseHelper::getTopicsBySectionId(qint64 section
 QFuture<std::optional<MafatihTopic>> DatabaseHelper::getMafatihTopicById(qint64 topicId)
 {
     return run<std::optional<MafatihTopic>>([topicId](sqlite3 *db) {
-        return firstTopic(Sql::queryTable(db, QStringLiteral("MafatihTopic"), QStringLiteral("Id = ?"), {topicId}));
+        return RowValue::readFirst(
+            Sql::queryTable(db, QStringLiteral("MafatihTopic"), QStringLiteral("Id = ?"), {topicId}),
+            &MafatihTopic::fromMap);
     });
 }
 
@@ -38,9 +31,11 @@ QFuture<std::optional<MafatihTopic>> DatabaseHelper::getNextTopic(const MafatihT
     const qint64 section = topic.MafatihSectionId;
     const qint64 order = topic.DisplayOrder;
     return run<std::optional<MafatihTopic>>([section, order](sqlite3 *db) {
-        return firstTopic(Sql::queryTable(db, QStringLiteral("MafatihTopic"),
-                                          QStringLiteral("MafatihSectionId = ? AND DisplayOrder > ? AND Type = 1"),
-                                          {section, order}, QStringLiteral("DisplayOrder"), 1));
+        return RowValue::readFirst(
+            Sql::queryTable(db, QStringLiteral("MafatihTopic"),
+                QStringLiteral("MafatihSectionId = ? AND DisplayOrder > ? AND Type = 1"),
+                {section, order}, QStringLiteral("DisplayOrder"), 1),
+            &MafatihTopic::fromMap);
     });
 }
 
@@ -49,9 +44,11 @@ QFuture<std::optional<MafatihTopic>> DatabaseHelper::getPreviousTopic(const Mafa
     const qint64 section = topic.MafatihSectionId;
     const qint64 order = topic.DisplayOrder;
     return run<std::optional<MafatihTopic>>([section, order](sqlite3 *db) {
-        return firstTopic(Sql::queryTable(db, QStringLiteral("MafatihTopic"),
-                                          QStringLiteral("MafatihSectionId = ? AND DisplayOrder < ? AND Type = 1"),
-                                          {section, order}, QStringLiteral("DisplayOrder DESC"), 1));
+        return RowValue::readFirst(
+            Sql::queryTable(db, QStringLiteral("MafatihTopic"),
+                QStringLiteral("MafatihSectionId = ? AND DisplayOrder < ? AND Type = 1"),
+                {section, order}, QStringLiteral("DisplayOrder DESC"), 1),
+            &MafatihTopic::fromMap);
     });
 }
 

@@ -3,11 +3,10 @@
 #include "data/sql.h"
 
 namespace {
-std::optional<Post> firstPost(const QList<Row> &rows)
+// A post row without its attachments and annotations.
+Post readPost(const Row &row)
 {
-    if (rows.isEmpty())
-        return std::nullopt;
-    return Post::fromMap(rows.first());
+    return Post::fromMap(row);
 }
 }
 
@@ -60,7 +59,7 @@ QFuture<QList<Post>> DatabaseHelper::getPostsByCategory(qint64 categoryId)
                            " WHERE p.categoryId = ? AND p.Deleted = 0 AND p.Publish = 1"
                            " ORDER BY p.DisplayOrder ASC"),
             {categoryId});
-        return RowValue::readAll(rows, [](const Row &row) { return Post::fromMap(row); });
+        return RowValue::readAll(rows, &readPost);
     });
 }
 
@@ -81,18 +80,22 @@ QFuture<std::optional<Post>> DatabaseHelper::getPostDetailsById(qint64 postId)
 QFuture<std::optional<Post>> DatabaseHelper::getNextPost(qint64 postId, qint64 categoryId)
 {
     return run<std::optional<Post>>([postId, categoryId](sqlite3 *db) {
-        return firstPost(Sql::queryTable(db, QStringLiteral("Post"),
-                                         QStringLiteral("Id > ? AND CategoryId = ? AND Publish = 1 AND Deleted = 0"),
-                                         {postId, categoryId}, QStringLiteral("DisplayOrder ASC"), 1));
+        return RowValue::readFirst(
+            Sql::queryTable(db, QStringLiteral("Post"),
+                QStringLiteral("Id > ? AND CategoryId = ? AND Publish = 1 AND Deleted = 0"),
+                {postId, categoryId}, QStringLiteral("DisplayOrder ASC"), 1),
+            &readPost);
     });
 }
 
 QFuture<std::optional<Post>> DatabaseHelper::getPreviousPost(qint64 postId, qint64 categoryId)
 {
     return run<std::optional<Post>>([postId, categoryId](sqlite3 *db) {
-        return firstPost(Sql::queryTable(db, QStringLiteral("Post"),
-                                         QStringLiteral("Id < ? AND CategoryId = ? AND Publish = 1 AND Deleted = 0"),
-                                         {postId, categoryId}, QStringLiteral("DisplayOrder DESC"), 1));
+        return RowValue::readFirst(
+            Sql::queryTable(db, QStringLiteral("Post"),
+                QStringLiteral("Id < ? AND CategoryId = ? AND Publish = 1 AND Deleted = 0"),
+                {postId, categoryId}, QStringLiteral("DisplayOrder DESC"), 1),
+            &readPost);
     });
 }
 

@@ -44,4 +44,11 @@ template <typename Read> auto readAll(const QList<Row> &rows, Read read)
     return list;
 }
 
+// The first row through the record's reader; nothing when there is no row.
+template <typename Read> auto readFirst(const QList<Row> &rows, Read read)
+{
+    using Record = std::invoke_result_t<Read &, const Row &>;
+    return rows.isEmpty() ? std::optional<Record>() : std::optional<Record>(read(rows.first()));
+}
+
 } // namespace RowValue
