@@ -4,8 +4,8 @@
 #include "services/image_cache_manager.h"
 #include "test_env.h"
 #include "test_http_server.h"
+#include "test_image.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QQmlComponent>
@@ -26,16 +26,7 @@ class TestCachedImage : public QObject
     QQmlEngine *engine = nullptr;
     QStringList cacheFiles;
 
-    static QByteArray png()
-    {
-        QImage image(6, 3, QImage::Format_ARGB32);
-        image.fill(Qt::darkGreen);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray png() { return TestImage::png(QSize(6, 3), Qt::darkGreen); }
 
     std::unique_ptr<QQuickItem> widget(const QString &url)
     {

@@ -4,6 +4,7 @@
 #include "services/image_resolver_service.h"
 #include "test_env.h"
 #include "test_http_server.h"
+#include "test_image.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,15 +78,7 @@ private slots:
 
     void twoCallsDownloadOnce()
     {
-        const QByteArray png = [] {
-            QImage image(4, 4, QImage::Format_ARGB32);
-            image.fill(Qt::darkGreen);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return bytes;
-        }();
+        const QByteArray png = TestImage::png(QSize(4, 4), Qt::darkGreen);
         TestHttpServer::Response ok;
         ok.body = png;
         server.route(QStringLiteral("/uploads/images/categories/new-picture.png"), ok);

@@ -4,8 +4,8 @@
 #include "rss_feed_controller.h"
 #include "test_env.h"
 #include "test_http_server.h"
+#include "test_image.h"
 
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -108,13 +108,7 @@ class TestRssFeedScreen : public QObject
 
     static QByteArray png(const QColor &colour)
     {
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
+        return TestImage::png(QSize(8, 8), colour, QImage::Format_RGB32);
     }
 
     // A fixture whose pictures live on the local server, so the screen never
