@@ -296,25 +296,46 @@ Page {
         }
     }
 
-    // The attachments in a bottom sheet.
-    Popup {
+    // The attachments in a bottom sheet. It lives inside this page, not on
+    // the window's overlay, so a viewer pushed on the stack from the sheet
+    // covers it, and going back from the viewer finds the sheet unchanged.
+    Item {
         id: attachmentsSheet
         objectName: "attachmentsSheet"
-        parent: Overlay.overlay
-        modal: true
-        x: 0
-        width: parent ? parent.width : 0
-        height: parent ? parent.height * 0.75 : 0
-        y: parent ? parent.height - height : 0
-        padding: 0
-        background: null
-        contentItem: Loader {
-            active: attachmentsSheet.opened || attachmentsSheet.visible
+        parent: screen
+        anchors.fill: parent
+        z: 100
+        visible: opened || sheetPanel.y < height
+        property bool opened: false
+        function open() { opened = true }
+        function close() { opened = false }
+
+        Rectangle {
+            anchors.fill: parent
+            color: ContextExtension.withOpacity(screen.scheme.scrim, 0.32)
+            opacity: attachmentsSheet.opened ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            MouseArea {
+                anchors.fill: parent
+                enabled: attachmentsSheet.opened
+                onClicked: attachmentsSheet.close()
+            }
+        }
+
+        Loader {
+            id: sheetPanel
+            width: parent.width
+            height: parent.height * 0.75
+            y: attachmentsSheet.opened ? parent.height - height : parent.height
+            Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+            active: attachmentsSheet.visible
             source: "qrc:/qt/qml/Velorin/FileManagerModal.qml"
             onLoaded: {
                 item.files = Qt.binding(() => controller.attachments)
                 item.closeRequested.connect(attachmentsSheet.close)
             }
+            // Taps on the sheet stay on the sheet.
+            MouseArea { anchors.fill: parent; z: -1 }
         }
     }
 }
