@@ -148,7 +148,7 @@ QList<StyledPiece> buildInlineSpan(const QString &text, const QList<TextEntity> 
     segment(text, spans, true, [&](int start, int end, const QList<const Span *> &covering) {
         const auto embeds = embedsAt.constFind(start);
         if (embeds != embedsAt.constEnd()) {
-            for (const QString kind : {QStringLiteral("inlineframe"), QStringLiteral("image")}) {
+            for (const QString &kind : {QStringLiteral("inlineframe"), QStringLiteral("image")}) {
                 for (const Span *s : *embeds) {
                     if (s->entity->Type != kind)
                         continue;
