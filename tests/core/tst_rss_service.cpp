@@ -53,14 +53,14 @@ private slots:
     {
         QVERIFY(server.start());
         FeedFixtures::serve(
-            server, u"/wordpress/feed/"_s, u"wordpress.xml"_s, "application/rss+xml; charset=UTF-8");
+            server, u"/blog/feed/"_s, u"blog.xml"_s, "application/rss+xml; charset=UTF-8");
         server.routeStatus(u"/missing/feed"_s, 404);
         server.routeStatus(u"/broken/feed"_s, 500);
     }
 
-    void wordpressFeed()
+    void blogFeed()
     {
-        const Outcome o = fetch(server.url(u"/wordpress/feed/"_s).toString());
+        const Outcome o = fetch(server.url(u"/blog/feed/"_s).toString());
         QVERIFY2(!o.failure, qPrintable(o.failure.value_or(QString())));
         QCOMPARE(o.items.size(), 3);
 
@@ -69,20 +69,20 @@ private slots:
         QCOMPARE(first.link, u"https://notes.example.org/2024/03/etiquette-of-supplication/"_s);
         QCOMPARE(first.pubDate, u"Tue, 05 Mar 2024 10:00:00 +0000"_s);
         // The image enclosure wins over the picture in the description.
-        QCOMPARE(first.imageUrl, u"https://notes.example.org/wp-content/uploads/2024/03/dua.jpg"_s);
+        QCOMPARE(first.imageUrl, u"https://notes.example.org/uploads/2024/03/dua.jpg"_s);
         // A description in CDATA is its raw markup, trimmed.
         QVERIFY(first.description.startsWith(u"<p><img width=\"300\" height=\"200\" src="_s));
         QVERIFY(first.description.endsWith(u"manuals.</p>"_s));
 
         // An audio enclosure: the description's picture; entities decoded.
         const RssItem &second = o.items.at(1);
-        QCOMPARE(second.imageUrl, u"https://notes.example.org/wp-content/uploads/2024/02/lecture-12.png"_s);
+        QCOMPARE(second.imageUrl, u"https://notes.example.org/uploads/2024/02/lecture-12.png"_s);
         QVERIFY(second.description.endsWith(u"winter series &amp; its notes."_s));
         QCOMPARE(second.pubDate, u"2024-02-28T18:30:00+03:30"_s);
 
         // content:encoded wins over the description's picture.
         QCOMPARE(o.items.at(2).imageUrl,
-            u"https://notes.example.org/wp-content/uploads/2024/02/garden-cover.jpg"_s);
+            u"https://notes.example.org/uploads/2024/02/garden-cover.jpg"_s);
     }
 
     void characterSets_data()
@@ -191,8 +191,8 @@ private slots:
     }
     void failures()
     {
-        FeedFixtures::serve(server, u"/malformed/feed"_s, u"wordpress.xml"_s);
-        QByteArray cut = FeedFixtures::read(u"wordpress.xml"_s);
+        FeedFixtures::serve(server, u"/malformed/feed"_s, u"blog.xml"_s);
+        QByteArray cut = FeedFixtures::read(u"blog.xml"_s);
         cut.replace("</title>\n\t\t<link>https://notes.example.org/2024/02/",
             "</titel>\n\t\t<link>https://notes.example.org/2024/02/");
         server.routeText(u"/malformed/feed"_s, cut, "application/rss+xml");

@@ -43,7 +43,7 @@ private slots:
     {
         QVERIFY(server.start());
         FeedFixtures::serve(server, u"/fa/feed"_s, u"persian.xml"_s);
-        FeedFixtures::serve(server, u"/en/feed/"_s, u"wordpress.xml"_s);
+        FeedFixtures::serve(server, u"/en/feed/"_s, u"blog.xml"_s);
         FeedFixtures::serve(server, u"/atom/feed"_s, u"atom.xml"_s, "application/atom+xml");
         server.routeStatus(u"/missing/feed"_s, 404);
         server.routeText(
@@ -197,7 +197,7 @@ private slots:
     void aLateOutcomeOfAnEarlierFetchIsDropped()
     {
         TestHttpServer::Response slow;
-        slow.body = FeedFixtures::read(u"wordpress.xml"_s);
+        slow.body = FeedFixtures::read(u"blog.xml"_s);
         slow.headers = {{"Content-Type", "application/rss+xml"}};
         slow.chunkSize = 512;
         slow.delayPerChunkMs = 60;

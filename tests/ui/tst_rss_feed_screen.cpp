@@ -118,7 +118,7 @@ class TestRssFeedScreen : public QObject
         QByteArray body = FeedFixtures::read(fixture);
         const QByteArray uploads = server.url(u"/uploads/"_s).toString().toUtf8();
         body.replace("https://ketab.example.ir/uploads/", uploads);
-        body.replace("https://notes.example.org/wp-content/uploads/", uploads);
+        body.replace("https://notes.example.org/uploads/", uploads);
         return body;
     }
     void serveLocal(const QString &route, const QString &fixture)
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(server.start());
         serveLocal(u"/fa/feed"_s, u"persian.xml"_s);
         server.routeText(u"/uploads/ramadan.jpg"_s, png(Qt::darkGreen), "image/png");
-        serveLocal(u"/en/feed/"_s, u"wordpress.xml"_s);
+        serveLocal(u"/en/feed/"_s, u"blog.xml"_s);
         FeedFixtures::serve(server, u"/atom/feed"_s, u"atom.xml"_s, "application/atom+xml");
         server.routeText(u"/links/feed"_s,
             "<rss><channel>"
@@ -189,7 +189,7 @@ private slots:
     void whileLoadingTheButtonsWait()
     {
         TestHttpServer::Response slow;
-        slow.body = localBody(u"wordpress.xml"_s);
+        slow.body = localBody(u"blog.xml"_s);
         slow.headers = {{"Content-Type", "application/rss+xml"}};
         slow.chunkSize = 1024;
         slow.delayPerChunkMs = 150;
