@@ -210,14 +210,18 @@ private slots:
         QCOMPARE(c->matchCount(), 1);
         auto *flick = screen->property("flickable").value<QQuickItem *>();
         QTRY_VERIFY_WITH_TIMEOUT(flick->property("contentY").toDouble() > 1000, 3000);
-        QTest::qWait(600);
-        // The match's anchor now stands 300 px below the top of the window.
+        // Once the 500 ms scroll settles (later on a loaded machine), the
+        // match's anchor stands 300 px below the top of the window.
         auto *styled = screen->property("styledText").value<QQuickItem *>();
-        QVariant y;
-        QMetaObject::invokeMethod(styled, "anchorY", Q_RETURN_ARG(QVariant, y), Q_ARG(QVariant, u"match-0"_s));
-        QVERIFY(y.toDouble() > 0);
-        const double inWindow = styled->mapToScene(QPointF(0, y.toDouble())).y();
-        QVERIFY2(qAbs(inWindow - 300) < 2, qPrintable(QString::number(inWindow)));
+        auto anchorInWindow = [styled] {
+            QVariant y;
+            QMetaObject::invokeMethod(styled, "anchorY", Q_RETURN_ARG(QVariant, y), Q_ARG(QVariant, u"match-0"_s));
+            return y.toDouble() > 0 ? styled->mapToScene(QPointF(0, y.toDouble())).y() : -1.0;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(anchorInWindow() - 300) < 2, qPrintable(QString::number(anchorInWindow())),
+                                  4000);
+        QTest::qWait(300);
+        QVERIFY2(qAbs(anchorInWindow() - 300) < 2, qPrintable(QString::number(anchorInWindow())));
     }
 
     void restoresSavedPositionAndBackToTop()
