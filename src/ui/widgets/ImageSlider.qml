@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import Velorin
 
@@ -39,7 +40,8 @@ Item {
         highlightMoveDuration: 450
         highlightMoveVelocity: -1
         boundsBehavior: Flickable.StopAtBounds
-        cacheBuffer: width * controller.count
+        // The neighbours stay ready for a swipe; the others load when near.
+        cacheBuffer: width
         clip: true
         model: controller.imagePaths
         currentIndex: controller.currentIndex
@@ -63,6 +65,8 @@ Item {
                     anchors.centerIn: parent
                     source: "qrc:/" + modelData
                     asynchronous: true
+                    // Decoded at the size it is shown, not at the file's 1600 px.
+                    sourceSize.height: Math.max(1, Math.ceil(page.height * Screen.devicePixelRatio))
                     fillMode: Image.PreserveAspectFit
                     // Scaled down to fit, never up.
                     readonly property real fit: implicitWidth > 0
