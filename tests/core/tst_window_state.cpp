@@ -8,6 +8,21 @@
 #include <QWindow>
 #include <QtTest>
 
+// A shown window handed to the manager, with one listener watching it.
+struct WatchedWindow
+{
+    QWindow window;
+    std::unique_ptr<WindowListener> listener;
+    WatchedWindow()
+    {
+        window.resize(800, 600);
+        window.show();
+        WindowStateManager::attach(&window);
+        listener.reset(WindowStateManager::startListening());
+    }
+    ~WatchedWindow() { listener.reset(); }
+};
+
 class TestWindowState : public QObject
 {
     Q_OBJECT
@@ -98,11 +113,9 @@ private slots:
 
     void resizeBurstSavesOnceAfterTheLast()
     {
-        QWindow window;
-        window.resize(800, 600);
-        window.show();
-        WindowStateManager::attach(&window);
-        WindowListener *listener = WindowStateManager::startListening();
+        WatchedWindow watched;
+        QWindow &window = watched.window;
+        WindowListener *listener = watched.listener.get();
         QVERIFY(listener);
         QSignalSpy saved(listener, &WindowListener::saved);
         QElapsedTimer clock;
@@ -119,16 +132,13 @@ private slots:
         QCOMPARE(saved.count(), 1);
         const WindowState stored = WindowStateManager::loadWindowState();
         QCOMPARE(stored.size.width(), 900.0);
-        delete listener;
     }
 
     void maximiseAndRestoreSaveAtOnce()
     {
-        QWindow window;
-        window.resize(800, 600);
-        window.show();
-        WindowStateManager::attach(&window);
-        WindowListener *listener = WindowStateManager::startListening();
+        WatchedWindow watched;
+        QWindow &window = watched.window;
+        WindowListener *listener = watched.listener.get();
         QSignalSpy saved(listener, &WindowListener::saved);
         window.setWindowState(Qt::WindowMaximized);
         QTRY_VERIFY_WITH_TIMEOUT(saved.count() >= 1, 300);
@@ -141,16 +151,13 @@ private slots:
         window.setWindowState(Qt::WindowMinimized);
         window.setWindowState(Qt::WindowNoState);
         QTRY_VERIFY_WITH_TIMEOUT(saved.count() > afterUnmax, 300);
-        delete listener;
     }
 
     void closeDuringDebounceSavesOnce()
     {
-        QWindow window;
-        window.resize(800, 600);
-        window.show();
-        WindowStateManager::attach(&window);
-        WindowListener *listener = WindowStateManager::startListening();
+        WatchedWindow watched;
+        QWindow &window = watched.window;
+        WindowListener *listener = watched.listener.get();
         QSignalSpy saved(listener, &WindowListener::saved);
         window.resize(950, 640);
         QTRY_VERIFY(listener->isSavePending());
@@ -160,7 +167,6 @@ private slots:
         QTest::qWait(700);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(WindowStateManager::loadWindowState().size, QSizeF(950, 640));
-        delete listener;
     }
 
     void restoreAppliesMinimumAndGeometry()
