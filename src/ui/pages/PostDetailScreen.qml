@@ -49,6 +49,22 @@ Page {
         // Bring the match 300 px below the top of the window.
         const inWindow = styledText.mapToItem(null, 0, y).y
         _animateTo(flick.contentY + inWindow - 300, 500, Easing.InOutQuad)
+        _settlingMatch = index
+    }
+    // The search box may change height (counter and arrows appear) after the
+    // target was taken; the end of the animation puts the match in place.
+    property int _settlingMatch: -1
+    function _settleMatch() {
+        const index = _settlingMatch
+        _settlingMatch = -1
+        if (index < 0 || index >= controller.highlightKeys.length)
+            return
+        const y = styledText.anchorY(controller.highlightKeys[index])
+        if (y < 0)
+            return
+        const offBy = styledText.mapToItem(null, 0, y).y - 300
+        if (Math.abs(offBy) > 0.5)
+            flick.contentY = Math.max(0, flick.contentY + offBy)
     }
     function _restoreScroll(position) {
         _animateTo(position, 400, Easing.OutQuad)
@@ -60,6 +76,7 @@ Page {
         // Not clamped here: the text may still be growing while the
         // animation runs; the view returns to its bounds when it ends.
         scrollAnimation.stop()
+        _settlingMatch = -1
         scrollAnimation.to = Math.max(0, target)
         scrollAnimation.duration = duration
         scrollAnimation.easing.type = easing
@@ -93,6 +110,7 @@ Page {
         target: flick
         property: "contentY"
         onFinished: {
+            screen._settleMatch()
             if (flick.contentY > Math.max(0, flick.contentHeight - flick.height))
                 flick.returnToBounds()
         }
