@@ -11,7 +11,7 @@
 #include "helper/styled_text_builder.h"
 #include "helper/text_search_normalizer.h"
 #include "pages/post_detail_controller.h"
-#include "widgets/styled_text_renderer.h"
+#include "widgets/styled_text_model.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -195,6 +195,36 @@ int main(int argc, char *argv[])
             build << t.nsecsElapsed() / 1e6;
         }
         std::printf("  builder, 200 KB post: %.1f ms (%lld pieces)\n", median(build), qint64(pieces));
+        // The 1 MB post with the highlights of a common word, as typing puts them.
+        TextSearchNormalizer searcher;
+        QList<TextEntity> highlights;
+        for (const PhraseSearchResult &hit : searcher.searchNormalized(body1m, QStringLiteral("تفسیر"))) {
+            TextEntity e;
+            e.Id = -1;
+            e.EntityName = QStringLiteral("search_highlight");
+            e.EntityId = highlights.size();
+            e.Type = highlights.isEmpty() ? QStringLiteral("current_highlight") : QStringLiteral("highlight");
+            e.Offset = hit.positions.first().start;
+            e.Length = hit.positions.last().end - e.Offset;
+            highlights.append(e);
+        }
+        QStringList keys;
+        for (qsizetype i = 0; i < highlights.size(); ++i)
+            keys << QStringLiteral("match-") + QString::number(i);
+        build.clear();
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            pieces = StyledTextBuilder::buildInlineSpan(body1m, highlights, theme, keys).size();
+            build << t.nsecsElapsed() / 1e6;
+        }
+        std::printf("  builder, 1 MB post with %lld highlights: %.1f ms (%lld pieces)\n", qint64(highlights.size()),
+                    median(build), qint64(pieces));
+        if (qEnvironmentVariableIsSet("BENCH_BUILDER_ONLY")) {
+            for (int i = 0; i < 200; ++i)
+                StyledTextBuilder::buildInlineSpan(body1m, highlights, theme, keys);
+            return 0;
+        }
     }
 
     // The three statements the reader runs on opening, alone.
@@ -226,13 +256,13 @@ int main(int argc, char *argv[])
             created << t.nsecsElapsed() / 1e6;
             PostDetailController *c = controllerOf(screen);
             auto *styled = screen->property("styledText").value<QQuickItem *>();
-            auto *renderer = styled->property("renderer").value<StyledTextRenderer *>();
+            auto *blocks = styled->property("blocks").value<StyledTextModel *>();
             if (!waitFor([&] { return !c->loading(); })) {
                 std::printf("  the post did not load\n");
                 return 1;
             }
             loaded << t.nsecsElapsed() / 1e6;
-            waitFor([&] { return renderer->revision() > 0; });
+            waitFor([&] { return blocks->rowCount() > 0; });
             rendered << t.nsecsElapsed() / 1e6;
             nextFrame(window);
             times << t.nsecsElapsed() / 1e6;
@@ -241,8 +271,8 @@ int main(int argc, char *argv[])
         for (double v : times)
             std::printf(" %.0f", v);
         std::printf("\n    of which: screen created %.0f ms, post read (three statements) and first part of the text written "
-                    "%.0f ms; the rest is layout and the frame\n",
-                    median(created), median(loaded));
+                    "%.0f ms, rows ready %.0f ms; the rest is layout and the frame\n",
+                    median(created), median(loaded), median(rendered));
     }
 
     // Search as you type in the 1 MB post.
@@ -255,10 +285,8 @@ int main(int argc, char *argv[])
         }
         auto *field = screen->property("searchField").value<QObject *>();
         auto *styled = screen->property("styledText").value<QQuickItem *>();
-        auto *renderer = styled->property("renderer").value<StyledTextRenderer *>();
-        // The whole text in place first (a keystroke before that writes the
-        // rest at once), as when the user starts typing after reading a little.
-        waitFor([&] { return renderer->isComplete(); });
+        auto *blocks = styled->property("blocks").value<StyledTextModel *>();
+        std::printf("  1 MB post: %d paragraphs\n", blocks->rowCount());
         nextFrame(window);
         const QStringList typing{QStringLiteral("ت"), QStringLiteral("تف"), QStringLiteral("تفس"),
                                  QStringLiteral("تفسی"), QStringLiteral("تفسیر"), QStringLiteral("تفسیر ن"),
@@ -274,8 +302,9 @@ int main(int argc, char *argv[])
                 nextFrame(window);
                 const double ms = t.nsecsElapsed() / 1e6;
                 keys << ms;
-                std::printf(" %s=%.0fms(%.0f applied)/%d%s", qPrintable(q), ms, applied, c->matchCount(),
-                            renderer->lastRenderWasRestyle() ? "" : "(rebuilt)");
+                std::printf(" %s=%.0fms(%.0f applied)/%d matches/%d paragraphs changed%s", qPrintable(q), ms, applied,
+                            c->matchCount(), blocks->lastChangedRows(),
+                            blocks->lastRenderWasRestyle() ? "" : "(rebuilt)");
             }
             std::printf("\n    median %.0f ms, worst %.0f ms (goal <= 50)\n", median(keys),
                         *std::max_element(keys.begin(), keys.end()));

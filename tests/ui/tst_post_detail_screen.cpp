@@ -5,13 +5,14 @@
 #include "providers/theme_provider.h"
 #include "services/history_manager.h"
 #include "test_env.h"
-#include "widgets/styled_text_renderer.h"
+#include "widgets/styled_text_model.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTextCursor>
@@ -88,6 +89,21 @@ class TestPostDetailScreen : public QObject
         return found;
     }
     static void click(QQuickItem *button) { QMetaObject::invokeMethod(button, "clicked"); }
+    static QQuickItem *body(QQuickItem *screen) { return screen->property("styledText").value<QQuickItem *>(); }
+    static double scrollOffset(QQuickItem *screen) { return body(screen)->property("scrollOffset").toDouble(); }
+    static void scrollTo(QQuickItem *screen, double offset)
+    {
+        QMetaObject::invokeMethod(body(screen), "scrollTo", Q_ARG(QVariant, offset));
+    }
+    // The document of a paragraph's delegate; null when it is not laid out.
+    static QTextDocument *paragraph(QQuickItem *screen, int row)
+    {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(body(screen), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+        auto *edit = item ? item->property("textEdit").value<QQuickItem *>() : nullptr;
+        auto *doc = edit ? edit->property("textDocument").value<QQuickTextDocument *>() : nullptr;
+        return doc ? doc->textDocument() : nullptr;
+    }
 
 private slots:
     void initTestCase() { AppStartup::prepare(); }
@@ -208,20 +224,30 @@ private slots:
         QTRY_VERIFY(!c->loading());
         child(screen, "postSearchField")->setProperty("text", u"Line 150"_s);
         QCOMPARE(c->matchCount(), 1);
-        auto *flick = screen->property("flickable").value<QQuickItem *>();
-        QTRY_VERIFY_WITH_TIMEOUT(flick->property("contentY").toDouble() > 1000, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(scrollOffset(screen) > 1000, 3000);
         // Once the 500 ms scroll settles (later on a loaded machine), the
         // match's anchor stands 300 px below the top of the window.
-        auto *styled = screen->property("styledText").value<QQuickItem *>();
+        QQuickItem *styled = body(screen);
         auto anchorInWindow = [styled] {
             QVariant y;
             QMetaObject::invokeMethod(styled, "anchorY", Q_RETURN_ARG(QVariant, y), Q_ARG(QVariant, u"match-0"_s));
-            return y.toDouble() > 0 ? styled->mapToScene(QPointF(0, y.toDouble())).y() : -1.0;
+            return y.toDouble() > 0 ? styled->property("contentItem").value<QQuickItem *>()->mapToScene(
+                                                 QPointF(0, y.toDouble())).y()
+                                    : -1.0;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(qAbs(anchorInWindow() - 300) < 2, qPrintable(QString::number(anchorInWindow())),
                                   4000);
         QTest::qWait(300);
         QVERIFY2(qAbs(anchorInWindow() - 300) < 2, qPrintable(QString::number(anchorInWindow())));
+
+        // Back up to the first line, where the match is not laid out, and
+        // step to it again: it is brought in and put in place.
+        click(child(screen, "backToTop"));
+        QTRY_COMPARE(scrollOffset(screen), 0.0);
+        QCOMPARE(anchorInWindow(), -1.0);
+        click(child(screen, "nextMatch"));
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(anchorInWindow() - 300) < 2, qPrintable(QString::number(anchorInWindow())),
+                                  4000);
     }
 
     void restoresSavedPositionAndBackToTop()
@@ -229,18 +255,17 @@ private slots:
         QQuickItem *screen = open(7, 250.5);
         PostDetailController *c = controllerOf(screen);
         QTRY_VERIFY(!c->loading());
-        auto *flick = screen->property("flickable").value<QQuickItem *>();
         QTest::qWait(100);
-        QVERIFY(flick->property("contentY").toDouble() < 250.5); // animated, not a jump
-        QTRY_COMPARE(flick->property("contentY").toDouble(), 250.5);
+        QVERIFY(scrollOffset(screen) < 250.5); // animated, not a jump
+        QTRY_COMPARE(scrollOffset(screen), 250.5);
         QVERIFY(!shown(child(screen, "backToTop")));
-        flick->setProperty("contentY", 300.0);
+        scrollTo(screen, 300.0);
         QVERIFY(!shown(child(screen, "backToTop")));
-        flick->setProperty("contentY", 300.5);
+        scrollTo(screen, 300.5);
         QVERIFY(shown(child(screen, "backToTop")));
         QCOMPARE(c->lastScrollOffset(), 300.5);
         click(child(screen, "backToTop"));
-        QTRY_COMPARE(flick->property("contentY").toDouble(), 0.0);
+        QTRY_COMPARE(scrollOffset(screen), 0.0);
         QVERIFY(!shown(child(screen, "backToTop")));
     }
 
@@ -250,7 +275,7 @@ private slots:
         PostDetailController *c = controllerOf(screen);
         QTRY_VERIFY(!c->loading());
         QTest::qWait(500);
-        QCOMPARE(screen->property("flickable").value<QQuickItem *>()->property("contentY").toDouble(), 0.0);
+        QCOMPARE(scrollOffset(screen), 0.0);
     }
 
     void nextPostRecordsTheCurrentOneFirst()
@@ -335,38 +360,62 @@ private slots:
         ThemeProvider::instance()->toggleTheme(ThemeProvider::Light);
     }
 
-    void rendererWritesTheDocument()
+    void bodyIsWrittenParagraphByParagraph()
     {
         QQuickItem *screen = open(5);
         PostDetailController *c = controllerOf(screen);
         QTRY_VERIFY(!c->loading());
-        auto *styled = screen->property("styledText").value<QQuickItem *>();
-        auto *renderer = styled->property("renderer").value<StyledTextRenderer *>();
-        QTextDocument *doc = renderer->document();
-        QCOMPARE(doc->toPlainText(), u"A word here.\nAnother word there; last word."_s);
+        auto *blocks = body(screen)->property("blocks").value<StyledTextModel *>();
+        QCOMPARE(blocks->rowCount(), 2);
+        QTRY_VERIFY(paragraph(screen, 1));
+        QTextDocument *first = paragraph(screen, 0);
+        QTextDocument *second = paragraph(screen, 1);
+        QCOMPARE(first->toPlainText(), u"A word here."_s);
+        QCOMPARE(second->toPlainText(), u"Another word there; last word."_s);
         // The link run is an anchor whose tap opens the feed screen.
-        QTextCursor cursor(doc);
-        cursor.setPosition(15);
+        QTextCursor cursor(second);
+        cursor.setPosition(2);
         const QTextCharFormat link = cursor.charFormat();
         QVERIFY(link.isAnchor());
-        cursor.setPosition(3);
-        QCOMPARE(cursor.charFormat().fontWeight(), 700);
-        QVERIFY(!cursor.charFormat().isAnchor());
-        QSignalSpy feeds(renderer, &StyledTextRenderer::feedRequested);
-        renderer->activate(link.anchorHref());
+        QTextCursor bold(first);
+        bold.setPosition(3);
+        QCOMPARE(bold.charFormat().fontWeight(), 700);
+        QVERIFY(!bold.charFormat().isAnchor());
+        QSignalSpy feeds(blocks, &StyledTextModel::feedRequested);
+        blocks->activate(link.anchorHref());
         QCOMPARE(feeds.size(), 1);
         QCOMPARE(feeds.first().first().toString(), u"https://example.org/feed"_s);
 
-        // Typing only restyles the document, it is not rebuilt.
+        // Typing restyles the paragraphs in place.
         child(screen, "postSearchField")->setProperty("text", u"word"_s);
-        QVERIFY(renderer->lastRenderWasRestyle());
-        QCOMPARE(doc->toPlainText(), u"A word here.\nAnother word there; last word."_s);
+        QVERIFY(blocks->lastRenderWasRestyle());
+        QCOMPARE(paragraph(screen, 1), second);
+        QCOMPARE(second->toPlainText(), u"Another word there; last word."_s);
+        cursor = QTextCursor(first);
         cursor.setPosition(4);
         QVERIFY(cursor.charFormat().background().style() != Qt::NoBrush);
-        QVERIFY(renderer->anchorPosition(u"match-1"_s) == 21);
+        QCOMPARE(blocks->anchorRow(u"match-1"_s), 1);
+        QCOMPARE(blocks->anchorOffset(u"match-1"_s), 8);
         child(screen, "postSearchField")->setProperty("text", QString());
+        cursor = QTextCursor(first);
         cursor.setPosition(4);
         QCOMPARE(cursor.charFormat().background().style(), Qt::NoBrush);
+    }
+
+    void longPostLaysOutOnlyWhatIsShown()
+    {
+        QQuickItem *screen = open(7);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        auto *blocks = body(screen)->property("blocks").value<StyledTextModel *>();
+        QCOMPARE(blocks->rowCount(), 201); // 200 lines and the empty one after the last break
+        QTRY_VERIFY(paragraph(screen, 0));
+        QVERIFY(!paragraph(screen, 150));
+        // A match far below changes that paragraph alone.
+        child(screen, "postSearchField")->setProperty("text", u"Line 150"_s);
+        QVERIFY(blocks->lastRenderWasRestyle());
+        QCOMPARE(blocks->lastChangedRows(), 1);
+        QCOMPARE(blocks->anchorRow(u"match-0"_s), 150);
     }
 };
 

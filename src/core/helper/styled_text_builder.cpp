@@ -144,6 +144,7 @@ QList<StyledPiece> buildInlineSpan(const QString &text, const QList<TextEntity> 
             embedsAt[s.start].append(&s);
 
     QList<StyledPiece> out;
+    out.reserve(spans.size() * 3 + text.count(u'\n') * 2 + 1);
     QSet<int> placed;
     segment(text, spans, true, [&](int start, int end, const QList<const Span *> &covering) {
         const auto embeds = embedsAt.constFind(start);
@@ -197,7 +198,7 @@ QList<StyledPiece> buildInlineSpan(const QString &text, const QList<TextEntity> 
             placed.insert(int(highlight));
             out.append(makeAnchor(highlightKeys->at(highlight), start));
         }
-        out.append(run);
+        out.append(std::move(run));
     });
     return out;
 }
@@ -263,7 +264,7 @@ QList<StyledPiece> buildTextSpansWithKeys(const QString &text, const QList<TextE
                 run.tap.footnote = picked;
             }
         }
-        out.append(run);
+        out.append(std::move(run));
     });
     return out;
 }
@@ -285,7 +286,7 @@ QList<StyledPiece> buildTextSpans(const QString &text, const QList<TextEntity> &
                 run.tap.url = s->entity->Url;
             }
         }
-        out.append(run);
+        out.append(std::move(run));
     });
     return out;
 }

@@ -43,6 +43,11 @@ struct StyledPiece
     friend bool operator==(const StyledPiece &, const StyledPiece &) = default;
 };
 
+// Pieces are moved in memory as they are (strings, colours and optionals
+// of them hold no pointer to themselves), which keeps long lists cheap.
+Q_DECLARE_TYPEINFO(TapTarget, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(StyledPiece, Q_RELOCATABLE_TYPE);
+
 // Turns a text and its annotations into the ordered pieces a reader shows.
 // Pure: the same inputs give the same pieces; nothing is kept between calls.
 //

@@ -18,7 +18,7 @@ Page {
     property string searchQuery: ""
 
     readonly property alias controller: controller
-    readonly property alias flickable: flick
+    readonly property alias flickable: styledText
     readonly property alias searchField: searchField
     readonly property alias styledText: styledText
     readonly property var scheme: ContextExtension.colorScheme
@@ -40,44 +40,76 @@ Page {
         onRestoreScrollRequested: (position) => Qt.callLater(screen._restoreScroll, position)
     }
 
+    // Where an anchor stands in the window; -1 when its paragraph is not
+    // laid out.
+    function _anchorWindowY(key) {
+        const y = styledText.anchorY(key)
+        return y < 0 ? -1 : styledText.contentItem.mapToItem(null, 0, y).y
+    }
     function _scrollToSearchResult(index) {
-        if (index < 0 || index >= controller.highlightKeys.length)
+        if (index < 0 || index >= controller.highlightKeyCount)
             return
-        const y = styledText.anchorY(controller.highlightKeys[index])
-        if (y < 0)
-            return
+        const key = controller.highlightKey(index)
+        let inWindow = _anchorWindowY(key)
+        let target
+        if (inWindow >= 0) {
+            target = styledText.contentY + inWindow - 300
+        } else {
+            // Off screen: lay its paragraph out to measure where it stands,
+            // then scroll there from where the reader was.
+            const from = styledText.scrollOffset
+            if (!styledText.showAnchor(key))
+                return
+            inWindow = _anchorWindowY(key)
+            if (inWindow < 0)
+                return
+            const offset = styledText.scrollOffset + inWindow - 300
+            styledText.scrollTo(from)
+            target = styledText.contentYFor(offset)
+        }
         // Bring the match 300 px below the top of the window.
-        const inWindow = styledText.mapToItem(null, 0, y).y
-        _animateTo(flick.contentY + inWindow - 300, 500, Easing.InOutQuad)
+        _animateTo(target, 500, Easing.InOutQuad)
         _settlingMatch = index
     }
     // The search box may change height (counter and arrows appear) after the
-    // target was taken; the end of the animation puts the match in place.
+    // target was taken, and paragraphs met on the way may be taller or
+    // shorter than the list guessed: the end of the animation puts the match
+    // in place.
     property int _settlingMatch: -1
     function _settleMatch() {
         const index = _settlingMatch
         _settlingMatch = -1
-        if (index < 0 || index >= controller.highlightKeys.length)
+        if (index < 0 || index >= controller.highlightKeyCount)
             return
-        const y = styledText.anchorY(controller.highlightKeys[index])
-        if (y < 0)
-            return
-        const offBy = styledText.mapToItem(null, 0, y).y - 300
+        const key = controller.highlightKey(index)
+        let inWindow = _anchorWindowY(key)
+        if (inWindow < 0) {
+            if (!styledText.showAnchor(key))
+                return
+            inWindow = _anchorWindowY(key)
+            if (inWindow < 0)
+                return
+        }
+        const offBy = inWindow - 300
         if (Math.abs(offBy) > 0.5)
-            flick.contentY = Math.max(0, flick.contentY + offBy)
+            styledText.contentY = Math.max(styledText.contentYFor(0), styledText.contentY + offBy)
     }
     function _restoreScroll(position) {
-        _animateTo(position, 400, Easing.OutQuad)
+        _animateTo(styledText.contentYFor(position), 400, Easing.OutQuad)
     }
     function _scrollToTop() {
-        _animateTo(0, 500, Easing.InOutQuad)
+        _animateTo(styledText.contentYFor(0), 500, Easing.InOutQuad)
+        _toTop = true
     }
+    property bool _toTop: false
     function _animateTo(target, duration, easing) {
-        // Not clamped here: the text may still be growing while the
-        // animation runs; the view returns to its bounds when it ends.
+        // Not clamped at the end: the list only guesses the height of the
+        // paragraphs it has not laid out; it returns to its bounds when the
+        // animation ends.
         scrollAnimation.stop()
         _settlingMatch = -1
-        scrollAnimation.to = Math.max(0, target)
+        _toTop = false
+        scrollAnimation.to = Math.max(styledText.contentYFor(0), target)
         scrollAnimation.duration = duration
         scrollAnimation.easing.type = easing
         scrollAnimation.start()
@@ -107,12 +139,18 @@ Page {
 
     NumberAnimation {
         id: scrollAnimation
-        target: flick
+        target: styledText
         property: "contentY"
         onFinished: {
+            if (screen._toTop) {
+                // Exactly the top, whatever the list guessed on the way.
+                screen._toTop = false
+                styledText.positionViewAtBeginning()
+            }
             screen._settleMatch()
-            if (flick.contentY > Math.max(0, flick.contentHeight - flick.height))
-                flick.returnToBounds()
+            // Only when out of bounds: the list rounds a position it fixes.
+            if (styledText.contentY > styledText.originY + Math.max(0, styledText.contentHeight - styledText.height))
+                styledText.returnToBounds()
         }
     }
 
@@ -221,37 +259,30 @@ Page {
             }
         }
 
-        Flickable {
-            id: flick
-            objectName: "postFlickable"
+        // The body: one paragraph per row, laid out as it comes on screen.
+        StyledTextFromEntities {
+            id: styledText
+            objectName: "postBody"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            contentWidth: width
-            contentHeight: bodyColumn.height
+            horizontalPadding: 16
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            onContentYChanged: controller._saveScrollPosition(contentY)
-
-            Column {
-                id: bodyColumn
-                width: flick.width
-                padding: 16
-                spacing: 0
-
-                StyledTextFromEntities {
-                    id: styledText
-                    width: bodyColumn.width - 32
-                    pieces: controller.pieces
-                    onFeedRequested: (url) => screen._openFeed(url)
-                }
-                Item { width: 1; height: 20 }
+            pieces: controller.pieces
+            onFeedRequested: (url) => screen._openFeed(url)
+            onScrollOffsetChanged: controller._saveScrollPosition(scrollOffset)
+            header: Item { width: 1; height: 16 }
+            footer: Item {
+                width: styledText.width
+                height: 20 + 1 + 20 + 16
                 Rectangle {
-                    width: bodyColumn.width - 32
+                    x: 16
+                    y: 20
+                    width: parent.width - 32
                     height: 1
                     color: screen.scheme.outlineVariant
                 }
-                Item { width: 1; height: 20 }
             }
         }
     }

@@ -38,6 +38,8 @@ class PostDetailController : public QObject, public QQmlParserStatus
     Q_PROPERTY(int matchCount READ matchCount NOTIFY searchChanged)
     Q_PROPERTY(int currentMatch READ currentMatch NOTIFY searchChanged)
     Q_PROPERTY(QStringList highlightKeys READ highlightKeys NOTIFY searchChanged)
+    // The keys one at a time: a long list is costly to hand to QML whole.
+    Q_PROPERTY(int highlightKeyCount READ highlightKeyCount NOTIFY searchChanged)
     Q_PROPERTY(QVariant pieces READ pieces NOTIFY piecesChanged)
     Q_PROPERTY(bool showBackToTop READ showBackToTop NOTIFY scrollChanged)
     Q_PROPERTY(double lastScrollOffset READ lastScrollOffset NOTIFY scrollChanged)
@@ -58,6 +60,8 @@ public:
     int matchCount() const { return int(m_matches.size()); }
     int currentMatch() const { return m_currentMatch; }
     QStringList highlightKeys() const { return m_highlightKeys; }
+    int highlightKeyCount() const { return int(m_highlightKeys.size()); }
+    Q_INVOKABLE QString highlightKey(int index) const { return m_highlightKeys.value(index); }
     QVariant pieces() const { return QVariant::fromValue(m_pieces); }
     QList<StyledPiece> pieceList() const { return m_pieces; }
     bool showBackToTop() const { return m_showBackToTop; }

@@ -2,10 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Velorin
 
-// Styled pieces shown as selectable, justified rich text. Link runs show
-// the pointing hand and open through launchURL; image blocks and link chips
-// sit over the paragraphs the renderer reserved for them.
-Item {
+// Styled pieces shown as selectable, justified rich text, one paragraph per
+// row of a list view, so that only the paragraphs on screen are laid out
+// however long the text. Link runs show the pointing hand and open through
+// launchURL; image blocks and link chips are rows of their own.
+//
+// Scroll positions: `scrollOffset` is the distance from the top of the
+// content (header included) to the top of the view; `scrollTo` sets it.
+ListView {
     id: root
     objectName: "styledText"
 
@@ -13,8 +17,10 @@ Item {
     property var pieces
     property color textColor: ContextExtension.colorScheme.onSurfaceVariant || ContextExtension.colorScheme.onSurface
     property font font: ContextExtension.textTheme.bodyLarge
-    readonly property alias textEdit: body
-    readonly property alias renderer: renderer
+    // Space left and right of the text.
+    property real horizontalPadding: 0
+    readonly property alias blocks: blocks
+    readonly property real scrollOffset: contentY - originY
     readonly property real bodySize: ContextExtension.textTheme.bodyMedium.pixelSize > 0
                                      ? ContextExtension.textTheme.bodyMedium.pixelSize : 16
 
@@ -22,64 +28,80 @@ Item {
     signal feedRequested(string url)
     signal footnoteTapped(int number, string text)
 
-    // The vertical position of an anchor's key inside this item; -1 when
-    // the key was not placed.
+    // The vertical position of an anchor's key in the content; -1 when its
+    // paragraph is not laid out (off screen, or the key was not placed).
     function anchorY(key) {
-        const position = renderer.anchorPosition(key)
-        return position < 0 ? -1 : body.positionToRectangle(position).y
+        const row = blocks.anchorRow(key)
+        const item = row < 0 ? null : itemAtIndex(row)
+        if (!item || !item.textEdit)
+            return -1
+        return item.y + item.textEdit.positionToRectangle(blocks.anchorOffset(key)).y
     }
-
-    implicitHeight: body.implicitHeight
-
-    TextEdit {
-        id: body
-        objectName: "styledTextEdit"
-        width: root.width
-        readOnly: true
-        selectByMouse: true
-        persistentSelection: true
-        wrapMode: TextEdit.Wrap
-        horizontalAlignment: TextEdit.AlignJustify
-        textFormat: TextEdit.RichText
-        color: root.textColor
-        selectionColor: ContextExtension.withOpacity(ContextExtension.colorScheme.primary, 0.35)
-        selectedTextColor: ContextExtension.colorScheme.onSurface
-        font: root.font
-        onLinkActivated: (link) => renderer.activate(link)
-
-        HoverHandler {
-            cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
-        }
+    // Lays out the paragraph of an anchor's key at the top of the view.
+    function showAnchor(key) {
+        const row = blocks.anchorRow(key)
+        if (row < 0 || row >= count)
+            return false
+        positionViewAtIndex(row, ListView.Beginning)
+        return true
     }
+    // The content position for a scroll offset.
+    function contentYFor(offset) { return originY + offset }
+    function scrollTo(offset) { contentY = contentYFor(offset) }
 
-    StyledTextRenderer {
-        id: renderer
-        textEdit: body
+    model: StyledTextModel {
+        id: blocks
         pieces: root.pieces
         onFeedRequested: (url) => root.feedRequested(url)
         onFootnoteTapped: (number, text) => root.footnoteTapped(number, text)
     }
 
-    Repeater {
-        model: renderer.embeds
-        delegate: Item {
-            id: embed
-            required property var modelData
-            x: 0
-            width: body.width
-            height: modelData.height
-            // Re-read after every change of the document or its width.
-            // Long texts are written in parts: a block appears once its
-            // paragraph is in the document.
-            visible: modelData.position <= body.length
-            y: renderer.revision >= 0 && body.width > 0 && body.contentHeight > 0 && visible
-               ? body.positionToRectangle(modelData.position).y : 0
+    delegate: Item {
+        id: row
+        required property int index
+        required property string kind
+        required property string url
+        required property bool hasUrl
+        required property bool rightToLeft
+        required property real blockHeight
+        required property int version
+        readonly property Item textEdit: kind === "text" ? body : null
 
-            Loader {
-                anchors.fill: parent
-                sourceComponent: embed.modelData.kind === "image" ? imageBlock : linkChip
-                property var embedData: embed.modelData
+        width: ListView.view.width
+        height: kind === "text" ? body.height : blockHeight
+
+        onVersionChanged: if (kind === "text") blocks.write(index, body)
+        Component.onCompleted: if (kind === "text") blocks.write(index, body)
+
+        TextEdit {
+            id: body
+            objectName: "styledTextEdit"
+            x: root.horizontalPadding
+            width: row.width - 2 * root.horizontalPadding
+            visible: row.kind === "text"
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            horizontalAlignment: TextEdit.AlignJustify
+            textFormat: TextEdit.RichText
+            color: root.textColor
+            selectionColor: ContextExtension.withOpacity(ContextExtension.colorScheme.primary, 0.35)
+            selectedTextColor: ContextExtension.colorScheme.onSurface
+            font: root.font
+            onLinkActivated: (link) => blocks.activate(link)
+
+            HoverHandler {
+                cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
             }
+        }
+
+        Loader {
+            x: root.horizontalPadding
+            width: row.width - 2 * root.horizontalPadding
+            height: row.height
+            active: row.kind !== "text"
+            sourceComponent: row.kind === "image" ? imageBlock : linkChip
+            property var embedData: row
         }
     }
 
@@ -174,7 +196,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: renderer.openUrl(chipHost.embedData.url)
+                    onClicked: blocks.openUrl(chipHost.embedData.url)
                 }
             }
         }

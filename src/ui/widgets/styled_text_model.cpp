@@ -1,0 +1,298 @@
+#include "styled_text_model.h"
+
+#include "helper/app_utils.h"
+
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+QTextBlockFormat paragraphFormat()
+{
+    QTextBlockFormat f;
+    f.setAlignment(Qt::AlignJustify);
+    f.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
+    return f;
+}
+
+QTextCharFormat charFormat(const TextStyle &s)
+{
+    QTextCharFormat f;
+    if (s.color)
+        f.setForeground(*s.color);
+    if (s.background)
+        f.setBackground(*s.background);
+    if (s.fontSize)
+        f.setProperty(QTextFormat::FontPixelSize, qRound(*s.fontSize));
+    if (s.weight)
+        f.setFontWeight(*s.weight);
+    if (s.italic)
+        f.setFontItalic(*s.italic);
+    if (s.underline)
+        f.setFontUnderline(*s.underline);
+    if (s.fontFamily)
+        f.setFontFamilies(QStringList{*s.fontFamily});
+    return f;
+}
+
+// An embedded block takes the direction of the text around it: the run
+// before it, or the one after it at the start of the text.
+bool nearestRunIsRightToLeft(const QList<StyledPiece> &pieces, int at)
+{
+    for (int i = at - 1; i >= 0; --i)
+        if (pieces[i].kind == StyledPiece::Run && !pieces[i].text.trimmed().isEmpty())
+            return pieces[i].text.isRightToLeft();
+    for (int i = at + 1; i < pieces.size(); ++i)
+        if (pieces[i].kind == StyledPiece::Run && !pieces[i].text.trimmed().isEmpty())
+            return pieces[i].text.isRightToLeft();
+    return false;
+}
+
+} // namespace
+
+int StyledTextModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_blocks.size());
+}
+
+QVariant StyledTextModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_blocks.size())
+        return {};
+    const Block &b = m_blocks[index.row()];
+    switch (role) {
+    case KindRole:
+        return b.kind == Text ? QStringLiteral("text") : b.kind == Image ? QStringLiteral("image") : QStringLiteral("chip");
+    case UrlRole:
+        return b.url;
+    case HasUrlRole:
+        return b.hasUrl;
+    case RightToLeftRole:
+        return b.rightToLeft;
+    case BlockHeightRole:
+        return b.kind == Image ? kImageBlockHeight : b.kind == Chip ? kChipBlockHeight : 0.0;
+    case VersionRole:
+        return b.version;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> StyledTextModel::roleNames() const
+{
+    return {{KindRole, "kind"},
+            {UrlRole, "url"},
+            {HasUrlRole, "hasUrl"},
+            {RightToLeftRole, "rightToLeft"},
+            {BlockHeightRole, "blockHeight"},
+            {VersionRole, "version"}};
+}
+
+void StyledTextModel::setPieces(const QVariant &pieces)
+{
+    render(pieces.value<QList<StyledPiece>>());
+}
+
+int StyledTextModel::formatFor(const TextStyle &style)
+{
+    // A text has a handful of distinct styles, and neighbouring runs mostly
+    // share one: a look at the last one found, then at all of them.
+    if (m_lastStyle >= 0 && m_styles[m_lastStyle] == style)
+        return m_lastStyle;
+    for (int i = 0; i < m_styles.size(); ++i) {
+        if (m_styles[i] == style)
+            return m_lastStyle = i;
+    }
+    m_styles.append(style);
+    m_formats.append(charFormat(style));
+    return m_lastStyle = int(m_styles.size()) - 1;
+}
+
+StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces)
+{
+    Plan p;
+    if (pieces.isEmpty())
+        return p;
+    p.blocks.append(Block{});
+    bool atBlockStart = true;
+    bool inEmbed = false;
+    auto addBlock = [&] {
+        p.blocks.append(Block{});
+        atBlockStart = true;
+        inEmbed = false;
+    };
+    for (int i = 0; i < pieces.size(); ++i) {
+        const StyledPiece &piece = pieces[i];
+        switch (piece.kind) {
+        case StyledPiece::Anchor:
+            // After an embed the anchored run starts the next paragraph.
+            if (!p.anchors.contains(piece.key))
+                p.anchors.insert(piece.key, inEmbed ? qMakePair(int(p.blocks.size()), 0)
+                                                    : qMakePair(int(p.blocks.size()) - 1,
+                                                                int(p.blocks.last().text.size())));
+            break;
+        case StyledPiece::LineBreak:
+            addBlock();
+            break;
+        case StyledPiece::Run: {
+            if (piece.text.isEmpty())
+                break;
+            if (inEmbed)
+                addBlock();
+            const int format = formatFor(piece.style);
+            const bool tapped = piece.tap.kind != TapTarget::None;
+            qsizetype from = 0;
+            while (true) {
+                const qsizetype newline = piece.text.indexOf(u'\n', from);
+                const qsizetype end = newline < 0 ? piece.text.size() : newline;
+                if (end > from) {
+                    Block &b = p.blocks.last();
+                    int tap = -1;
+                    if (tapped) {
+                        tap = int(b.taps.size());
+                        b.taps.append(piece.tap);
+                    }
+                    b.runs.append({int(b.text.size()), int(end - from), format, tap});
+                    b.text += QStringView(piece.text).mid(from, end - from);
+                }
+                if (newline < 0)
+                    break;
+                addBlock();
+                from = newline + 1;
+            }
+            atBlockStart = piece.text.endsWith(u'\n');
+            break;
+        }
+        case StyledPiece::Image:
+        case StyledPiece::LinkChip: {
+            if (!atBlockStart || inEmbed)
+                addBlock();
+            Block &b = p.blocks.last();
+            b.kind = piece.kind == StyledPiece::Image ? Image : Chip;
+            b.url = piece.url.value_or(QString());
+            b.hasUrl = piece.url.has_value();
+            b.rightToLeft = nearestRunIsRightToLeft(pieces, i);
+            atBlockStart = false;
+            inEmbed = true;
+            break;
+        }
+        }
+    }
+    return p;
+}
+
+void StyledTextModel::render(const QList<StyledPiece> &pieces)
+{
+    m_pieces = pieces;
+    Plan p = plan(pieces);
+    bool sameText = !m_blocks.isEmpty() && p.blocks.size() == m_blocks.size();
+    for (qsizetype i = 0; sameText && i < p.blocks.size(); ++i)
+        sameText = p.blocks[i].sameText(m_blocks[i]);
+    m_anchors = std::move(p.anchors);
+    m_lastRestyle = sameText;
+    m_lastChangedRows = 0;
+    if (sameText) {
+        // Report the changed rows in runs of neighbours.
+        int first = -1;
+        auto flush = [&](int end) {
+            if (first >= 0)
+                emit dataChanged(index(first), index(end - 1), {VersionRole});
+            first = -1;
+        };
+        for (int i = 0; i < p.blocks.size(); ++i) {
+            if (p.blocks[i].sameRuns(m_blocks[i])) {
+                flush(i);
+                continue;
+            }
+            p.blocks[i].version = m_blocks[i].version + 1;
+            m_blocks[i] = std::move(p.blocks[i]);
+            ++m_lastChangedRows;
+            if (first < 0)
+                first = i;
+        }
+        flush(int(m_blocks.size()));
+    } else {
+        beginResetModel();
+        m_blocks = std::move(p.blocks);
+        // Styles of an earlier text are not needed any more.
+        if (m_formats.size() > kMaxStyles) {
+            m_formats.clear();
+            m_styles.clear();
+            m_lastStyle = -1;
+            m_blocks.clear();
+            endResetModel();
+            render(pieces);
+            return;
+        }
+        m_lastChangedRows = int(m_blocks.size());
+        endResetModel();
+    }
+    ++m_revision;
+    emit piecesChanged();
+    emit revisionChanged();
+}
+
+void StyledTextModel::write(int row, QQuickItem *textEdit) const
+{
+    if (!textEdit)
+        return;
+    // A document built by cursor needs this, or memory and frame times grow
+    // with the document.
+    textEdit->setFlag(QQuickItem::ItemObservesViewport);
+    auto *doc = textEdit->property("textDocument").value<QQuickTextDocument *>();
+    if (doc && doc->textDocument())
+        writeDocument(row, doc->textDocument());
+}
+
+void StyledTextModel::writeDocument(int row, QTextDocument *doc) const
+{
+    doc->clear();
+    if (row < 0 || row >= m_blocks.size())
+        return;
+    const Block &b = m_blocks[row];
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    c.setBlockFormat(paragraphFormat());
+    c.setBlockCharFormat(QTextCharFormat());
+    for (const Run &run : b.runs) {
+        if (run.tap < 0) {
+            c.insertText(b.text.mid(run.from, run.length), m_formats[run.format]);
+            continue;
+        }
+        QTextCharFormat f = m_formats[run.format];
+        f.setAnchor(true);
+        f.setAnchorHref(QStringLiteral("tap:%1:%2").arg(row).arg(run.tap));
+        c.insertText(b.text.mid(run.from, run.length), f);
+    }
+    c.endEditBlock();
+}
+
+QString StyledTextModel::rowText(int row) const
+{
+    return row >= 0 && row < m_blocks.size() ? m_blocks[row].text : QString();
+}
+
+void StyledTextModel::activate(const QString &link)
+{
+    if (!link.startsWith(u"tap:"))
+        return;
+    const QStringList parts = link.mid(4).split(u':');
+    bool rowOk = false, tapOk = false;
+    const int row = parts.size() == 2 ? parts[0].toInt(&rowOk) : -1;
+    const int tapIndex = parts.size() == 2 ? parts[1].toInt(&tapOk) : -1;
+    if (!rowOk || !tapOk || row < 0 || row >= m_blocks.size() || tapIndex < 0
+        || tapIndex >= m_blocks[row].taps.size())
+        return;
+    const TapTarget &tap = m_blocks[row].taps[tapIndex];
+    if (tap.kind == TapTarget::Footnote)
+        emit footnoteTapped(tap.footnote.number, tap.footnote.text);
+    else if (tap.kind == TapTarget::Link)
+        AppUtils::launchURL(tap.url, [this](const QString &url) { emit feedRequested(url); });
+}
+
+void StyledTextModel::openUrl(const QString &url)
+{
+    AppUtils::launchURL(url, [this](const QString &u) { emit feedRequested(u); });
+}

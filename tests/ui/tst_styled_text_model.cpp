@@ -1,0 +1,191 @@
+#include "widgets/styled_text_model.h"
+
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+StyledPiece run(const QString &text, std::optional<QColor> background = std::nullopt)
+{
+    StyledPiece p;
+    p.kind = StyledPiece::Run;
+    p.text = text;
+    p.style.background = background;
+    return p;
+}
+StyledPiece linkRun(const QString &text, const QString &url)
+{
+    StyledPiece p = run(text);
+    p.tap.kind = TapTarget::Link;
+    p.tap.url = url;
+    return p;
+}
+StyledPiece lineBreak()
+{
+    StyledPiece p;
+    p.kind = StyledPiece::LineBreak;
+    return p;
+}
+StyledPiece anchor(const QString &key)
+{
+    StyledPiece p;
+    p.kind = StyledPiece::Anchor;
+    p.key = key;
+    return p;
+}
+StyledPiece embed(StyledPiece::Kind kind, std::optional<QString> url)
+{
+    StyledPiece p;
+    p.kind = kind;
+    p.url = url;
+    return p;
+}
+
+// Rows as "kind:text" (embeds as "image:url" / "chip:url").
+QStringList rows(const StyledTextModel &m)
+{
+    QStringList out;
+    for (int i = 0; i < m.rowCount(); ++i) {
+        const QString kind = m.data(m.index(i), StyledTextModel::KindRole).toString();
+        out << kind + u':' + (kind == u"text" ? m.rowText(i) : m.data(m.index(i), StyledTextModel::UrlRole).toString());
+    }
+    return out;
+}
+
+} // namespace
+
+class TestStyledTextModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paragraphs_data()
+    {
+        QTest::addColumn<QList<StyledPiece>>("pieces");
+        QTest::addColumn<QStringList>("expected");
+        const QString pic = u"https://example.org/p.png"_s;
+        QTest::newRow("nothing") << QList<StyledPiece>{} << QStringList{};
+        QTest::newRow("one run") << QList<StyledPiece>{run(u"abc"_s)} << QStringList{u"text:abc"_s};
+        QTest::newRow("runs and breaks")
+            << QList<StyledPiece>{run(u"a"_s), run(u"b"_s), lineBreak(), lineBreak(), run(u"c"_s)}
+            << QStringList{u"text:ab"_s, u"text:"_s, u"text:c"_s};
+        QTest::newRow("line breaks inside a run")
+            << QList<StyledPiece>{run(u"a\nb\n"_s), run(u"c"_s)}
+            << QStringList{u"text:a"_s, u"text:b"_s, u"text:c"_s};
+        QTest::newRow("trailing break leaves an empty paragraph")
+            << QList<StyledPiece>{run(u"a"_s), lineBreak()} << QStringList{u"text:a"_s, u"text:"_s};
+        QTest::newRow("image first") << QList<StyledPiece>{embed(StyledPiece::Image, pic), run(u"after"_s)}
+                                     << QStringList{u"image:"_s + pic, u"text:after"_s};
+        QTest::newRow("image mid-line")
+            << QList<StyledPiece>{run(u"before"_s), embed(StyledPiece::Image, pic), run(u"after"_s)}
+            << QStringList{u"text:before"_s, u"image:"_s + pic, u"text:after"_s};
+        QTest::newRow("line breaks around an image are its own")
+            << QList<StyledPiece>{run(u"before"_s), lineBreak(), embed(StyledPiece::Image, pic), lineBreak(),
+                                  run(u"after"_s)}
+            << QStringList{u"text:before"_s, u"image:"_s + pic, u"text:after"_s};
+        QTest::newRow("two embeds in a row")
+            << QList<StyledPiece>{embed(StyledPiece::Image, pic), embed(StyledPiece::LinkChip, std::nullopt)}
+            << QStringList{u"image:"_s + pic, u"chip:"_s};
+    }
+    void paragraphs()
+    {
+        QFETCH(QList<StyledPiece>, pieces);
+        QFETCH(QStringList, expected);
+        StyledTextModel m;
+        m.render(pieces);
+        QCOMPARE(rows(m), expected);
+    }
+
+    void anchorsPointIntoTheirParagraph()
+    {
+        StyledTextModel m;
+        m.render({run(u"first line\nsecond "_s), anchor(u"k1"_s), run(u"match"_s), anchor(u"k1"_s), run(u"x"_s),
+                  embed(StyledPiece::Image, u"https://example.org/p.png"_s), anchor(u"k2"_s), run(u"after"_s)});
+        QCOMPARE(rows(m), (QStringList{u"text:first line"_s, u"text:second matchx"_s, u"image:https://example.org/p.png"_s,
+                                       u"text:after"_s}));
+        // Each key once, at its first place.
+        QCOMPARE(m.anchorRow(u"k1"_s), 1);
+        QCOMPARE(m.anchorOffset(u"k1"_s), 7);
+        // After an embed the anchored run opens the next paragraph.
+        QCOMPARE(m.anchorRow(u"k2"_s), 3);
+        QCOMPARE(m.anchorOffset(u"k2"_s), 0);
+        QCOMPARE(m.anchorRow(u"missing"_s), -1);
+    }
+
+    void onlyChangedParagraphsAreReported()
+    {
+        StyledTextModel m;
+        QList<StyledPiece> plain;
+        for (int i = 0; i < 50; ++i)
+            plain << run(u"paragraph %1"_s.arg(i)) << lineBreak();
+        m.render(plain);
+        QVERIFY(!m.lastRenderWasRestyle());
+        QCOMPARE(m.rowCount(), 51);
+
+        // A highlight in paragraph 20: same text, one row changed.
+        QList<StyledPiece> highlighted = plain;
+        highlighted[40] = run(u"paragraph "_s);
+        highlighted.insert(41, run(u"20"_s, QColor(Qt::yellow)));
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        m.render(highlighted);
+        QVERIFY(m.lastRenderWasRestyle());
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 20);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 20);
+        QCOMPARE(m.data(m.index(20), StyledTextModel::VersionRole).toInt(), 1);
+        QCOMPARE(m.data(m.index(19), StyledTextModel::VersionRole).toInt(), 0);
+
+        // The same pieces again: nothing to report.
+        changed.clear();
+        m.render(highlighted);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(m.lastChangedRows(), 0);
+
+        // Another text: the rows are replaced.
+        m.render({run(u"other"_s)});
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(rows(m), QStringList{u"text:other"_s});
+    }
+
+    void documentCarriesFormatsAndTaps()
+    {
+        StyledTextModel m;
+        m.render({run(u"plain "_s), linkRun(u"link\nnext"_s, u"https://example.org/feed"_s),
+                  run(u" marked"_s, QColor(Qt::yellow))});
+        QCOMPARE(m.rowCount(), 2);
+        QTextDocument doc;
+        m.writeDocument(1, &doc);
+        QCOMPARE(doc.toPlainText(), u"next marked"_s);
+        QTextCursor c(&doc);
+        c.setPosition(2);
+        const QTextCharFormat link = c.charFormat();
+        QVERIFY(link.isAnchor());
+        c.setPosition(7);
+        QVERIFY(!c.charFormat().isAnchor());
+        QCOMPARE(c.charFormat().background().color(), QColor(Qt::yellow));
+        QCOMPARE(doc.firstBlock().blockFormat().alignment(), Qt::AlignJustify);
+
+        // Both halves of the link open it; a forged address does nothing.
+        QSignalSpy feeds(&m, &StyledTextModel::feedRequested);
+        m.activate(link.anchorHref());
+        m.writeDocument(0, &doc);
+        c = QTextCursor(&doc);
+        c.setPosition(8);
+        m.activate(c.charFormat().anchorHref());
+        QCOMPARE(feeds.size(), 2);
+        QCOMPARE(feeds.first().first().toString(), u"https://example.org/feed"_s);
+        for (const QString &forged : {u"tap:9:0"_s, u"tap:0:5"_s, u"tap:x"_s, u"tap:-1:0"_s, u"other"_s})
+            m.activate(forged);
+        QCOMPARE(feeds.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestStyledTextModel)
+#include "tst_styled_text_model.moc"
