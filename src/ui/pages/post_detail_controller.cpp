@@ -160,7 +160,15 @@ void PostDetailController::_buildHighlightedText()
     const StyleTheme theme = m_theme ? *m_theme : currentStyleTheme();
     const QString &body = m_post->Body;
     if (!m_query.isEmpty() && !m_matches.isEmpty()) {
-        QList<TextEntity> entities = m_post->textEntities.value_or(QList<TextEntity>());
+        // The post's annotations in order of offset (ties keep their order),
+        // then the matches, which come in order already, merged in: the
+        // same as sorting both together, without moving thousands of
+        // annotations around on every keystroke.
+        QList<TextEntity> own = m_post->textEntities.value_or(QList<TextEntity>());
+        std::stable_sort(own.begin(), own.end(),
+                         [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
+        QList<TextEntity> highlights;
+        highlights.reserve(m_matches.size());
         for (int i = 0; i < m_matches.size(); ++i) {
             const auto [start, end] = m_matches[i];
             if (start >= body.size() || end > body.size())
@@ -172,10 +180,16 @@ void PostDetailController::_buildHighlightedText()
             e.Type = i == m_currentMatch ? QStringLiteral("current_highlight") : QStringLiteral("highlight");
             e.Offset = start;
             e.Length = end - start;
-            entities.append(e);
+            highlights.append(std::move(e));
         }
-        std::stable_sort(entities.begin(), entities.end(),
-                         [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
+        const auto byOffset = [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; };
+        if (!std::is_sorted(highlights.begin(), highlights.end(), byOffset))
+            std::stable_sort(highlights.begin(), highlights.end(), byOffset);
+        QList<TextEntity> entities;
+        entities.reserve(own.size() + highlights.size());
+        std::merge(std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()),
+                   std::make_move_iterator(highlights.begin()), std::make_move_iterator(highlights.end()),
+                   std::back_inserter(entities), byOffset);
         m_pieces = StyledTextBuilder::buildInlineSpan(body, entities, theme, m_highlightKeys);
     } else if (m_post->textEntities) {
         m_pieces = StyledTextBuilder::buildInlineSpan(body, *m_post->textEntities, theme);
