@@ -24,10 +24,19 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(VelorinPlugin)
 
 namespace {
+
+// Minor page faults of the process so far (first touches of fresh memory).
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 const QStringList kWords{
     QStringLiteral("کتاب"), QStringLiteral("حدیث"), QStringLiteral("قرآن"), QStringLiteral("تفسیر"),
@@ -277,12 +286,16 @@ int main(int argc, char *argv[])
 
     // Search as you type in the 1 MB post.
     {
+        QElapsedTimer opening;
+        opening.start();
         QQuickItem *screen = open(2);
         PostDetailController *c = controllerOf(screen);
         if (!waitFor([&] { return !c->loading(); })) {
             std::printf("  the 1 MB post did not load\n");
             return 1;
         }
+        nextFrame(window);
+        std::printf("  open 1 MB post, tap to first text on screen: %.0f ms\n", opening.nsecsElapsed() / 1e6);
         auto *field = screen->property("searchField").value<QObject *>();
         auto *styled = screen->property("styledText").value<QQuickItem *>();
         auto *blocks = styled->property("blocks").value<StyledTextModel *>();
@@ -295,6 +308,7 @@ int main(int argc, char *argv[])
             QList<double> keys;
             std::printf("  1 MB post, keystroke to highlights shown (round %d):", round + 1);
             for (const QString &q : typing) {
+                const long faultsBefore = pageFaults();
                 QElapsedTimer t;
                 t.start();
                 field->setProperty("text", q);
@@ -302,8 +316,8 @@ int main(int argc, char *argv[])
                 nextFrame(window);
                 const double ms = t.nsecsElapsed() / 1e6;
                 keys << ms;
-                std::printf(" %s=%.0fms(%.0f applied)/%d matches/%d paragraphs changed%s", qPrintable(q), ms, applied,
-                            c->matchCount(), blocks->lastChangedRows(),
+                std::printf(" %s=%.0fms(%.0f applied, %ld page faults)/%d matches/%d paragraphs changed%s", qPrintable(q),
+                            ms, applied, pageFaults() - faultsBefore, c->matchCount(), blocks->lastChangedRows(),
                             blocks->lastRenderWasRestyle() ? "" : "(rebuilt)");
             }
             std::printf("\n    median %.0f ms, worst %.0f ms (goal <= 50)\n", median(keys),
