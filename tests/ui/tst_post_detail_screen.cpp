@@ -183,7 +183,7 @@ private slots:
         }
         QCOMPARE(scrolls.size(), 1);
         QCOMPARE(counter(screen), u"1/3"_s);
-        for (const QString expected : {u"2/3"_s, u"3/3"_s, u"1/3"_s}) {
+        for (const QString &expected : {u"2/3"_s, u"3/3"_s, u"1/3"_s}) {
             click(child(screen, "nextMatch"));
             QCOMPARE(counter(screen), expected);
         }

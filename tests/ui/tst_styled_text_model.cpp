@@ -154,6 +154,33 @@ private slots:
         QCOMPARE(rows(m), QStringList{u"text:other"_s});
     }
 
+    void manyRestylesKeepTheRows()
+    {
+        // A reader who switches the theme again and again: the rows stay
+        // (no reset, which would lose the scroll position) and are written
+        // with the newest colours.
+        StyledTextModel m;
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        QColor colour;
+        for (int i = 0; i < 200; ++i) {
+            colour = QColor::fromHsv(i, 200, 200);
+            StyledPiece second = run(u"second"_s);
+            second.style.color = colour;
+            m.render({run(u"first"_s), lineBreak(), second});
+        }
+        QCOMPARE(reset.size(), 1); // the first text only
+        QCOMPARE(m.rowCount(), 2);
+        QTextDocument doc;
+        m.writeDocument(1, &doc);
+        QTextCursor c(&doc);
+        c.setPosition(2);
+        QCOMPARE(c.charFormat().foreground().color(), colour);
+        m.writeDocument(0, &doc);
+        c = QTextCursor(&doc);
+        c.setPosition(2);
+        QCOMPARE(c.charFormat().foreground().style(), Qt::NoBrush);
+    }
+
     void documentCarriesFormatsAndTaps()
     {
         StyledTextModel m;

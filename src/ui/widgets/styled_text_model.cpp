@@ -186,6 +186,14 @@ StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces)
 void StyledTextModel::render(const QList<StyledPiece> &pieces)
 {
     m_pieces = pieces;
+    // Styles of earlier texts and themes pile up: now and then start afresh,
+    // and write every row again with the new table.
+    const bool freshStyles = m_styles.size() > kMaxStyles;
+    if (freshStyles) {
+        m_styles.clear();
+        m_formats.clear();
+        m_lastStyle = -1;
+    }
     Plan p = plan(pieces);
     bool sameText = !m_blocks.isEmpty() && p.blocks.size() == m_blocks.size();
     for (qsizetype i = 0; sameText && i < p.blocks.size(); ++i)
@@ -202,7 +210,7 @@ void StyledTextModel::render(const QList<StyledPiece> &pieces)
             first = -1;
         };
         for (int i = 0; i < p.blocks.size(); ++i) {
-            if (p.blocks[i].sameRuns(m_blocks[i])) {
+            if (!freshStyles && p.blocks[i].sameRuns(m_blocks[i])) {
                 flush(i);
                 continue;
             }
@@ -216,22 +224,10 @@ void StyledTextModel::render(const QList<StyledPiece> &pieces)
     } else {
         beginResetModel();
         m_blocks = std::move(p.blocks);
-        // Styles of an earlier text are not needed any more.
-        if (m_formats.size() > kMaxStyles) {
-            m_formats.clear();
-            m_styles.clear();
-            m_lastStyle = -1;
-            m_blocks.clear();
-            endResetModel();
-            render(pieces);
-            return;
-        }
         m_lastChangedRows = int(m_blocks.size());
         endResetModel();
     }
-    ++m_revision;
     emit piecesChanged();
-    emit revisionChanged();
 }
 
 void StyledTextModel::write(int row, QQuickItem *textEdit) const

@@ -4,7 +4,6 @@
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QPointer>
 #include <QTextCharFormat>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -29,8 +28,6 @@ class StyledTextModel : public QAbstractListModel
     QML_ELEMENT
     // A QList<StyledPiece> in a QVariant, as the controllers hand it over.
     Q_PROPERTY(QVariant pieces READ pieces WRITE setPieces NOTIFY piecesChanged)
-    // Grows on every render; bindings on positions read it.
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 public:
     enum Role {
         KindRole = Qt::UserRole + 1, // "text", "image" or "chip"
@@ -52,7 +49,6 @@ public:
     QVariant pieces() const { return QVariant::fromValue(m_pieces); }
     void setPieces(const QVariant &pieces);
     void render(const QList<StyledPiece> &pieces);
-    int revision() const { return m_revision; }
 
     // Fills the document of a QML TextEdit with the runs of a text row.
     Q_INVOKABLE void write(int row, QQuickItem *textEdit) const;
@@ -75,7 +71,6 @@ public:
 
 signals:
     void piecesChanged();
-    void revisionChanged();
     void feedRequested(const QString &url);
     void footnoteTapped(qint64 number, const QString &text);
 
@@ -123,7 +118,6 @@ private:
     QList<TextStyle> m_styles;
     QList<QTextCharFormat> m_formats; // one per style
     int m_lastStyle = -1;
-    int m_revision = 0;
     bool m_lastRestyle = false;
     int m_lastChangedRows = 0;
 };
