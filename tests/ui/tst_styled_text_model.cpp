@@ -154,6 +154,39 @@ private slots:
         QCOMPARE(rows(m), QStringList{u"text:other"_s});
     }
 
+    void anyOtherTextReplacesTheRows_data()
+    {
+        QTest::addColumn<QList<StyledPiece>>("next");
+        const QString pic = u"https://example.org/p.png"_s;
+        QTest::newRow("a letter changed") << QList<StyledPiece>{run(u"abc"_s), lineBreak(), run(u"dEf"_s),
+                                                                embed(StyledPiece::Image, pic)};
+        QTest::newRow("last paragraph shorter") << QList<StyledPiece>{run(u"abc"_s), lineBreak(), run(u"de"_s),
+                                                                      embed(StyledPiece::Image, pic)};
+        QTest::newRow("a paragraph more") << QList<StyledPiece>{run(u"abc"_s), lineBreak(), run(u"def"_s),
+                                                                embed(StyledPiece::Image, pic), run(u"g"_s)};
+        QTest::newRow("break moved") << QList<StyledPiece>{run(u"ab"_s), lineBreak(), run(u"cdef"_s),
+                                                           embed(StyledPiece::Image, pic)};
+        QTest::newRow("other picture") << QList<StyledPiece>{run(u"abc"_s), lineBreak(), run(u"def"_s),
+                                                             embed(StyledPiece::Image, u"https://example.org/q.png"_s)};
+        QTest::newRow("chip for picture") << QList<StyledPiece>{run(u"abc"_s), lineBreak(), run(u"def"_s),
+                                                                embed(StyledPiece::LinkChip, pic)};
+        QTest::newRow("nothing") << QList<StyledPiece>{};
+    }
+    void anyOtherTextReplacesTheRows()
+    {
+        QFETCH(QList<StyledPiece>, next);
+        StyledTextModel m;
+        m.render({run(u"abc"_s), lineBreak(), run(u"d"_s), run(u"ef"_s, QColor(Qt::yellow)),
+                  embed(StyledPiece::Image, u"https://example.org/p.png"_s)});
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        m.render(next);
+        QVERIFY(!m.lastRenderWasRestyle());
+        QCOMPARE(reset.size(), 1);
+        StyledTextModel fresh;
+        fresh.render(next);
+        QCOMPARE(rows(m), rows(fresh));
+    }
+
     void manyRestylesKeepTheRows()
     {
         // A reader who switches the theme again and again: the rows stay

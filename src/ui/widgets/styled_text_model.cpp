@@ -110,11 +110,13 @@ int StyledTextModel::formatFor(const TextStyle &style)
     return m_lastStyle = int(m_styles.size()) - 1;
 }
 
-StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces)
+StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces, const QList<Block> *existing)
 {
     Plan p;
-    if (pieces.isEmpty())
+    if (pieces.isEmpty()) {
+        p.sameText = existing && existing->isEmpty();
         return p;
+    }
     p.blocks.append(Block{});
     bool atBlockStart = true;
     bool inEmbed = false;
@@ -130,8 +132,7 @@ StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces)
             // After an embed the anchored run starts the next paragraph.
             if (!p.anchors.contains(piece.key))
                 p.anchors.insert(piece.key, inEmbed ? qMakePair(int(p.blocks.size()), 0)
-                                                    : qMakePair(int(p.blocks.size()) - 1,
-                                                                int(p.blocks.last().text.size())));
+                                                    : qMakePair(int(p.blocks.size()) - 1, p.blocks.last().length));
             break;
         case StyledPiece::LineBreak:
             addBlock();
@@ -149,13 +150,24 @@ StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces)
                 const qsizetype end = newline < 0 ? piece.text.size() : newline;
                 if (end > from) {
                     Block &b = p.blocks.last();
+                    const QStringView part = QStringView(piece.text).mid(from, end - from);
+                    if (existing) {
+                        const qsizetype row = p.blocks.size() - 1;
+                        if (row >= existing->size()
+                            || QStringView(existing->at(row).text).mid(b.length).left(part.size()) != part) {
+                            p.sameText = false;
+                            return p;
+                        }
+                    } else {
+                        b.text += part;
+                    }
                     int tap = -1;
                     if (tapped) {
                         tap = int(b.taps.size());
                         b.taps.append(piece.tap);
                     }
-                    b.runs.append({int(b.text.size()), int(end - from), format, tap});
-                    b.text += QStringView(piece.text).mid(from, end - from);
+                    b.runs.append({b.length, int(part.size()), format, tap});
+                    b.length += int(part.size());
                 }
                 if (newline < 0)
                     break;
@@ -180,6 +192,13 @@ StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces)
         }
         }
     }
+    if (existing) {
+        p.sameText = p.blocks.size() == existing->size();
+        for (qsizetype i = 0; p.sameText && i < p.blocks.size(); ++i) {
+            const Block &a = p.blocks[i], &b = existing->at(i);
+            p.sameText = a.kind == b.kind && a.length == b.text.size() && a.url == b.url && a.hasUrl == b.hasUrl;
+        }
+    }
     return p;
 }
 
@@ -194,10 +213,16 @@ void StyledTextModel::render(const QList<StyledPiece> &pieces)
         m_formats.clear();
         m_lastStyle = -1;
     }
-    Plan p = plan(pieces);
-    bool sameText = !m_blocks.isEmpty() && p.blocks.size() == m_blocks.size();
-    for (qsizetype i = 0; sameText && i < p.blocks.size(); ++i)
-        sameText = p.blocks[i].sameText(m_blocks[i]);
+    // The same paragraphs in other styles (highlights, a theme) keep their
+    // rows; anything else replaces them.
+    Plan p;
+    bool sameText = false;
+    if (!m_blocks.isEmpty()) {
+        p = plan(pieces, &m_blocks);
+        sameText = p.sameText;
+    }
+    if (!sameText)
+        p = plan(pieces);
     m_anchors = std::move(p.anchors);
     m_lastRestyle = sameText;
     m_lastChangedRows = 0;
@@ -214,8 +239,10 @@ void StyledTextModel::render(const QList<StyledPiece> &pieces)
                 flush(i);
                 continue;
             }
-            p.blocks[i].version = m_blocks[i].version + 1;
-            m_blocks[i] = std::move(p.blocks[i]);
+            Block &b = m_blocks[i];
+            b.runs = std::move(p.blocks[i].runs);
+            b.taps = std::move(p.blocks[i].taps);
+            ++b.version;
             ++m_lastChangedRows;
             if (first < 0)
                 first = i;

@@ -88,6 +88,7 @@ private:
     {
         Kind kind = Text;
         QString text;
+        int length = 0; // of the text, also when a comparing plan leaves it out
         QList<Run> runs;
         QList<TapTarget> taps;
         QString url;
@@ -95,18 +96,18 @@ private:
         bool rightToLeft = false;
         int version = 0;
 
-        bool sameText(const Block &o) const
-        {
-            return kind == o.kind && text == o.text && url == o.url && hasUrl == o.hasUrl;
-        }
         bool sameRuns(const Block &o) const { return runs == o.runs && taps == o.taps; }
     };
     struct Plan
     {
         QList<Block> blocks;
         QHash<QString, QPair<int, int>> anchors;
+        bool sameText = true; // a comparing plan: every paragraph as in `existing`
     };
-    Plan plan(const QList<StyledPiece> &pieces);
+    // With `existing`, the plan compares the text with those paragraphs
+    // instead of copying it (a restyle allocates no text), and stops at the
+    // first difference.
+    Plan plan(const QList<StyledPiece> &pieces, const QList<Block> *existing = nullptr);
     int formatFor(const TextStyle &style);
 
     QList<StyledPiece> m_pieces;
