@@ -208,6 +208,26 @@ private slots:
             QVERIFY(p.kind != StyledPiece::Anchor);
     }
 
+    void typingWithoutMatchesKeepsThePieces()
+    {
+        QQuickItem *screen = open(5);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        QSignalSpy rebuilt(c, &PostDetailController::piecesChanged);
+        QQuickItem *field = child(screen, "postSearchField");
+        for (const QString &q : {u"x"_s, u"xy"_s, u"xyz"_s})
+            field->setProperty("text", q);
+        QCOMPARE(rebuilt.size(), 0); // nothing to show, nothing rebuilt
+        field->setProperty("text", u"word"_s);
+        QCOMPARE(rebuilt.size(), 1);
+        click(child(screen, "nextMatch"));
+        QCOMPARE(rebuilt.size(), 2); // the current match moved
+        field->setProperty("text", u"wordz"_s);
+        QCOMPARE(rebuilt.size(), 3); // the highlights went away
+        QVERIFY(std::none_of(c->pieceList().cbegin(), c->pieceList().cend(),
+                             [](const StyledPiece &p) { return p.kind == StyledPiece::Anchor; }));
+    }
+
     void queryFromTheSearchScreen()
     {
         QQuickItem *screen = open(5, 0, u"word"_s);

@@ -52,4 +52,6 @@ struct StyleTheme
     std::optional<QColor> onSurfaceVariant;
     // The font size of the theme's medium body style.
     double bodyMediumSize = 16;
+
+    friend bool operator==(const StyleTheme &, const StyleTheme &) = default;
 };

@@ -92,6 +92,7 @@ void PostDetailController::applyLoaded(std::optional<Post> post, std::optional<P
 {
     m_attachments = post->postFiles.value_or(QList<PostFile>());
     m_post = std::move(post);
+    m_builtFrom.reset();
     m_previous = std::move(previous);
     m_next = std::move(next);
     m_loading = false;
@@ -159,7 +160,12 @@ void PostDetailController::_buildHighlightedText()
         return;
     const StyleTheme theme = m_theme ? *m_theme : currentStyleTheme();
     const QString &body = m_post->Body;
-    if (!m_query.isEmpty() && !m_matches.isEmpty()) {
+    const bool highlighted = !m_query.isEmpty() && !m_matches.isEmpty();
+    BuiltFrom from{highlighted ? m_matches : QList<std::pair<int, int>>(), highlighted ? m_currentMatch : -1, theme};
+    if (m_builtFrom == from)
+        return;
+    m_builtFrom = std::move(from);
+    if (highlighted) {
         // The post's annotations in order of offset (ties keep their order),
         // then the matches, which come in order already, merged in: the
         // same as sorting both together, without moving thousands of

@@ -113,6 +113,16 @@ private:
     bool m_loading = true;
     bool m_saved = false;
     std::optional<Post> m_post;
+    // What the pieces were last built from: the same inputs give the same
+    // pieces, so typing a word that is not in the text costs no rebuild.
+    struct BuiltFrom
+    {
+        QList<std::pair<int, int>> matches;
+        int currentMatch = -1;
+        StyleTheme theme;
+        friend bool operator==(const BuiltFrom &, const BuiltFrom &) = default;
+    };
+    std::optional<BuiltFrom> m_builtFrom;
     std::optional<Post> m_previous;
     std::optional<Post> m_next;
     QList<PostFile> m_attachments;
