@@ -308,6 +308,8 @@ int main(int argc, char *argv[])
             QList<double> keys;
             std::printf("  1 MB post, keystroke to highlights shown (round %d):", round + 1);
             for (const QString &q : typing) {
+                int renders = 0;
+                const auto counting = QObject::connect(blocks, &StyledTextModel::piecesChanged, [&] { ++renders; });
                 const long faultsBefore = pageFaults();
                 QElapsedTimer t;
                 t.start();
@@ -316,9 +318,14 @@ int main(int argc, char *argv[])
                 nextFrame(window);
                 const double ms = t.nsecsElapsed() / 1e6;
                 keys << ms;
-                std::printf(" %s=%.0fms(%.0f applied, %ld page faults)/%d matches/%d paragraphs changed%s", qPrintable(q),
-                            ms, applied, pageFaults() - faultsBefore, c->matchCount(), blocks->lastChangedRows(),
-                            blocks->lastRenderWasRestyle() ? "" : "(rebuilt)");
+                QObject::disconnect(counting);
+                std::printf(" %s=%.0fms(%.0f applied, %ld page faults)/%d matches/", qPrintable(q), ms, applied,
+                            pageFaults() - faultsBefore, c->matchCount());
+                if (renders == 0)
+                    std::printf("nothing to redraw");
+                else
+                    std::printf("%d paragraphs changed%s", blocks->lastChangedRows(),
+                                blocks->lastRenderWasRestyle() ? "" : " (rows replaced)");
             }
             std::printf("\n    median %.0f ms, worst %.0f ms (goal <= 50)\n", median(keys),
                         *std::max_element(keys.begin(), keys.end()));
