@@ -57,6 +57,23 @@ QStringList rows(const StyledTextModel &m)
     return out;
 }
 
+// A screen controller in miniature: pieces and their change signal.
+class PieceSource : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant pieces READ pieces NOTIFY piecesChanged)
+public:
+    QVariant pieces() const { return QVariant::fromValue(list); }
+    void set(const QList<StyledPiece> &pieces)
+    {
+        list = pieces;
+        emit piecesChanged();
+    }
+    QList<StyledPiece> list;
+signals:
+    void piecesChanged();
+};
+
 } // namespace
 
 class TestStyledTextModel : public QObject
@@ -212,6 +229,26 @@ private slots:
         c = QTextCursor(&doc);
         c.setPosition(2);
         QCOMPARE(c.charFormat().foreground().style(), Qt::NoBrush);
+    }
+
+    void followsASource()
+    {
+        StyledTextModel m;
+        auto source = std::make_unique<PieceSource>();
+        source->list = {run(u"first"_s)};
+        m.setSource(source.get());
+        QCOMPARE(rows(m), QStringList{u"text:first"_s});
+        source->set({run(u"a"_s), lineBreak(), run(u"b"_s)});
+        QCOMPARE(rows(m), (QStringList{u"text:a"_s, u"text:b"_s}));
+        // Once let go of (or gone), it is not followed any more.
+        m.setSource(nullptr);
+        source->set({run(u"ignored"_s)});
+        QCOMPARE(rows(m), (QStringList{u"text:a"_s, u"text:b"_s}));
+        m.setSource(source.get());
+        QCOMPARE(rows(m), QStringList{u"text:ignored"_s});
+        source.reset();
+        QCOMPARE(m.source(), nullptr);
+        QCOMPARE(rows(m), QStringList{u"text:ignored"_s});
     }
 
     void documentCarriesFormatsAndTaps()

@@ -269,7 +269,7 @@ Page {
             horizontalPadding: 16
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            pieces: controller.pieces
+            source: controller
             onFeedRequested: (url) => screen._openFeed(url)
             onScrollOffsetChanged: controller._saveScrollPosition(scrollOffset)
             header: Item { width: 1; height: 16 }

@@ -13,8 +13,10 @@ ListView {
     id: root
     objectName: "styledText"
 
-    // QList<StyledPiece> from a controller.
-    property var pieces
+    // QList<StyledPiece>, or an object with a `pieces` property that
+    // holds them (a screen's controller; the better way for long texts).
+    property alias pieces: blocks.pieces
+    property alias source: blocks.source
     property color textColor: ContextExtension.colorScheme.onSurfaceVariant || ContextExtension.colorScheme.onSurface
     property font font: ContextExtension.textTheme.bodyLarge
     // Space left and right of the text.
@@ -51,7 +53,6 @@ ListView {
 
     model: StyledTextModel {
         id: blocks
-        pieces: root.pieces
         onFeedRequested: (url) => root.feedRequested(url)
         onFootnoteTapped: (number, text) => root.footnoteTapped(number, text)
     }

@@ -95,6 +95,29 @@ void StyledTextModel::setPieces(const QVariant &pieces)
     render(pieces.value<QList<StyledPiece>>());
 }
 
+void StyledTextModel::setSource(QObject *source)
+{
+    if (m_source == source)
+        return;
+    disconnect(m_sourceConnection);
+    m_source = source;
+    if (source) {
+        const QMetaObject *meta = source->metaObject();
+        const QMetaProperty property = meta->property(meta->indexOfProperty("pieces"));
+        if (property.hasNotifySignal())
+            m_sourceConnection = connect(source, property.notifySignal(), this,
+                                         metaObject()->method(metaObject()->indexOfMethod("readSource()")));
+        readSource();
+    }
+    emit sourceChanged();
+}
+
+void StyledTextModel::readSource()
+{
+    if (m_source)
+        setPieces(m_source->property("pieces"));
+}
+
 int StyledTextModel::formatFor(const TextStyle &style)
 {
     // A text has a handful of distinct styles, and neighbouring runs mostly

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QPointer>
 #include <QTextCharFormat>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -28,6 +29,12 @@ class StyledTextModel : public QAbstractListModel
     QML_ELEMENT
     // A QList<StyledPiece> in a QVariant, as the controllers hand it over.
     Q_PROPERTY(QVariant pieces READ pieces WRITE setPieces NOTIFY piecesChanged)
+    // Or an object with such a `pieces` property (a screen's controller):
+    // the model follows it from C++. Long texts are better handed over this
+    // way: a list passed through a QML binding stays alive in the script
+    // engine until its next garbage collection, so every keystroke would
+    // take fresh memory.
+    Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY sourceChanged)
 public:
     enum Role {
         KindRole = Qt::UserRole + 1, // "text", "image" or "chip"
@@ -48,6 +55,8 @@ public:
 
     QVariant pieces() const { return QVariant::fromValue(m_pieces); }
     void setPieces(const QVariant &pieces);
+    QObject *source() const { return m_source; }
+    void setSource(QObject *source);
     void render(const QList<StyledPiece> &pieces);
 
     // Fills the document of a QML TextEdit with the runs of a text row.
@@ -71,6 +80,7 @@ public:
 
 signals:
     void piecesChanged();
+    void sourceChanged();
     void feedRequested(const QString &url);
     void footnoteTapped(qint64 number, const QString &text);
 
@@ -110,6 +120,10 @@ private:
     Plan plan(const QList<StyledPiece> &pieces, const QList<Block> *existing = nullptr);
     int formatFor(const TextStyle &style);
 
+    Q_INVOKABLE void readSource();
+
+    QPointer<QObject> m_source;
+    QMetaObject::Connection m_sourceConnection;
     QList<StyledPiece> m_pieces;
     QList<Block> m_blocks;
     QHash<QString, QPair<int, int>> m_anchors;
