@@ -289,6 +289,60 @@ private slots:
         QVERIFY(!shown(child(screen, "backToTop")));
     }
 
+    void keyboardScrollsAndFinds()
+    {
+        QQuickItem *screen = open(7);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        QQuickItem *list = body(screen);
+        QTRY_VERIFY(list->hasActiveFocus());
+        const double page = list->height() - 48;
+        // A line, a page on and back: the text moves by that much on screen
+        // (give or take the fraction of a pixel by which the list may settle
+        // paragraphs it lays out on the way).
+        auto movesBy = [&](int key, Qt::KeyboardModifiers modifiers, double distance) {
+            const double before = list->property("contentY").toDouble();
+            QTest::keyClick(window, Qt::Key(key), modifiers);
+            const double moved = list->property("contentY").toDouble() - before;
+            if (qAbs(moved - distance) >= 1)
+                qWarning() << "moved" << moved << "instead of" << distance;
+            return qAbs(moved - distance) < 1;
+        };
+        QVERIFY(movesBy(Qt::Key_Down, {}, 48));
+        QVERIFY(movesBy(Qt::Key_PageDown, {}, page));
+        QVERIFY(movesBy(Qt::Key_Space, {}, page));
+        QVERIFY(movesBy(Qt::Key_Space, Qt::ShiftModifier, -page));
+        QVERIFY(movesBy(Qt::Key_PageUp, {}, -page));
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Up); // not above the top
+        QCOMPARE(scrollOffset(screen), 0.0);
+        QTest::keyClick(window, Qt::Key_End);
+        QTRY_VERIFY(paragraph(screen, 199));
+        QTest::keyClick(window, Qt::Key_Home);
+        QTRY_COMPARE(scrollOffset(screen), 0.0);
+        // With the focus in a paragraph (after a click in the text) too.
+        QQuickItem *first = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 1));
+        QQuickItem *edit = first->property("textEdit").value<QQuickItem *>();
+        QTest::mouseClick(window, Qt::LeftButton, {}, edit->mapToScene(QPointF(20, 10)).toPoint());
+        QTRY_VERIFY(edit->hasActiveFocus());
+        QVERIFY(movesBy(Qt::Key_Down, {}, 48));
+        QTest::keyClick(window, Qt::Key_Home);
+
+        // Ctrl+F to the search box, Escape clears it, then back to the text.
+        QQuickItem *field = child(screen, "postSearchField");
+        QTest::keySequence(window, QKeySequence::Find);
+        QVERIFY(field->hasActiveFocus());
+        for (char key : QByteArray("Line 150"))
+            QTest::keyClick(window, key);
+        QCOMPARE(c->matchCount(), 1);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(c->matchCount(), 0);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(list->hasActiveFocus());
+    }
+
     void zeroPositionStaysAtTop()
     {
         QQuickItem *screen = open(7, 0);

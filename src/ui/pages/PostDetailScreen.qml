@@ -32,8 +32,12 @@ Page {
         initialScrollPosition: screen.initialScrollPosition
         searchQuery: screen.searchQuery
         onLoadingChanged: {
-            if (!loading && screen.searchQuery !== "")
+            if (loading)
+                return
+            if (screen.searchQuery !== "")
                 searchField.text = screen.searchQuery
+            // The keys scroll the text from the start.
+            styledText.forceActiveFocus()
         }
         // After the next frame, when the new text is laid out.
         onScrollToMatchRequested: (index) => Qt.callLater(screen._scrollToSearchResult, index)
@@ -135,6 +139,16 @@ Page {
     }
     function _openFeed(url) {
         screen.StackView.view.push("qrc:/qt/qml/Velorin/RssFeedScreen.qml", { feedAddress: url })
+    }
+
+    // Ctrl+F (from the text, where the focus is) goes to the search box;
+    // Escape there clears it, then goes back to the text.
+    Keys.onPressed: (event) => {
+        if (event.matches(StandardKey.Find) && !controller.loading) {
+            searchField.forceActiveFocus()
+            searchField.selectAll()
+            event.accepted = true
+        }
     }
 
     NumberAnimation {
@@ -244,6 +258,12 @@ Page {
                         background: null
                         selectByMouse: true
                         onTextChanged: controller._searchInPost(text)
+                        Keys.onEscapePressed: {
+                            if (text !== "")
+                                text = ""
+                            else
+                                styledText.forceActiveFocus()
+                        }
                     }
                     ToolButton {
                         objectName: "clearSearch"

@@ -50,6 +50,32 @@ ListView {
     // The content position for a scroll offset.
     function contentYFor(offset) { return originY + offset }
     function scrollTo(offset) { contentY = contentYFor(offset) }
+    // Scrolls by a distance, within the content.
+    function scrollBy(delta) {
+        const bottom = originY + contentHeight - height
+        contentY = Math.max(contentYFor(0), Math.min(contentY + delta, bottom))
+    }
+
+    // Reading with the keyboard: the arrows move by a line, the page keys
+    // and space (shift+space back) by a screen, Home and End to the ends.
+    // Paragraphs pass on the keys they do not use, so this works with the
+    // focus in the text as well.
+    keyNavigationEnabled: false
+    Keys.onPressed: (event) => {
+        const line = 48
+        const page = Math.max(line, height - line)
+        switch (event.key) {
+        case Qt.Key_Down: scrollBy(line); break
+        case Qt.Key_Up: scrollBy(-line); break
+        case Qt.Key_PageDown: scrollBy(page); break
+        case Qt.Key_PageUp: scrollBy(-page); break
+        case Qt.Key_Space: scrollBy(event.modifiers & Qt.ShiftModifier ? -page : page); break
+        case Qt.Key_Home: positionViewAtBeginning(); break
+        case Qt.Key_End: positionViewAtEnd(); break
+        default: return
+        }
+        event.accepted = true
+    }
 
     model: StyledTextModel {
         id: blocks
