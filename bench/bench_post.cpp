@@ -178,11 +178,12 @@ int main(int argc, char *argv[])
     window->show();
     nextFrame(window);
 
-    auto open = [&](int id) {
+    auto open = [&](int id, double scroll = 0) {
         QVariant page;
         QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page),
                                   Q_ARG(QVariant, QStringLiteral("qrc:/qt/qml/Velorin/PostDetailScreen.qml")),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{{QStringLiteral("postId"), id}})));
+                                  Q_ARG(QVariant, QVariant(QVariantMap{{QStringLiteral("postId"), id},
+                                                                       {QStringLiteral("initialScrollPosition"), scroll}})));
         return page.value<QQuickItem *>();
     };
     auto controllerOf = [](QQuickItem *screen) {
@@ -343,6 +344,42 @@ int main(int argc, char *argv[])
         const double searchAgainMs = t.nsecsElapsed() / 1e6;
         std::printf("  phrase locator on 1 MB: first %.1f ms (%d hits), next keystroke %.1f ms (%d hits)\n", searchMs,
                     hits, searchAgainMs, hits2);
+    }
+
+    // Reopening far down the 1 MB post: read to a place page by page, leave,
+    // reopen at the saved offset, and compare what is at the top.
+    {
+        QQuickItem *screen = open(2);
+        PostDetailController *c = controllerOf(screen);
+        waitFor([&] { return !c->loading(); });
+        nextFrame(window);
+        auto *list = screen->property("styledText").value<QQuickItem *>();
+        auto topText = [&] {
+            // The row under the top edge and how far into it the view starts.
+            const double y = list->property("contentY").toDouble() + 1;
+            int row = -1;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, 10), Q_ARG(qreal, y));
+            return row;
+        };
+        for (int i = 0; i < 200; ++i) {
+            QMetaObject::invokeMethod(list, "scrollBy", Q_ARG(QVariant, list->height() - 48));
+            nextFrame(window);
+        }
+        const double saved = c->lastScrollOffset();
+        const int row = topText();
+        QQuickItem *again = open(2, saved);
+        PostDetailController *c2 = controllerOf(again);
+        waitFor([&] { return !c2->loading(); });
+        auto *list2 = again->property("styledText").value<QQuickItem *>();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500)
+            nextFrame(window);
+        list = list2;
+        const int row2 = topText();
+        std::printf("  reopen 1 MB post at %.0f px (read to it page by page): top paragraph %d, reopened at %d "
+                    "(%d paragraphs apart)\n",
+                    saved, row, row2, std::abs(row2 - row));
     }
     return 0;
 }
