@@ -377,6 +377,21 @@ int main(int argc, char *argv[])
             nextFrame(window);
         list = list2;
         const int row2 = topText();
+        // Jumping to the end of a freshly opened post measures every
+        // paragraph above it once.
+        QQuickItem *third = open(2);
+        PostDetailController *c3 = controllerOf(third);
+        waitFor([&] { return !c3->loading(); });
+        nextFrame(window);
+        auto *list3 = third->property("styledText").value<QQuickItem *>();
+        QElapsedTimer jump;
+        jump.start();
+        QMetaObject::invokeMethod(list3, "positionViewAtEnd");
+        const double jumpMs = jump.nsecsElapsed() / 1e6;
+        nextFrame(window);
+        std::printf("  1 MB post, End at once after opening: %.0f ms to the end, %.0f ms with the frame "
+                    "(scroll offset %.0f px)\n",
+                    jumpMs, jump.nsecsElapsed() / 1e6, list3->property("scrollOffset").toDouble());
         std::printf("  reopen 1 MB post at %.0f px (read to it page by page): top paragraph %d, reopened at %d "
                     "(%d paragraphs apart)\n",
                     saved, row, row2, std::abs(row2 - row));

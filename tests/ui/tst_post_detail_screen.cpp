@@ -34,13 +34,21 @@ QString fixtureSql()
     QString longBody;
     for (int i = 0; i < 200; ++i)
         longBody += u"Line %1 of a long text that needs scrolling.\n"_s.arg(i);
+    // Paragraphs of one to twelve lines, so that a list view's guess of the
+    // height of those it has not laid out is off.
+    QString unevenBody;
+    for (int i = 0; i < 150; ++i)
+        unevenBody += u"Paragraph %1: "_s.arg(i) + u"words in a paragraph of uneven length "_s.repeated(1 + (i * 7) % 23)
+                    + u'\n';
     return FixtureDatabase::languages() + uR"(
 INSERT INTO Post VALUES
   (5, 'Five', 10, 'A word here.
 Another word there; last word.', '2024-03-05T10:00:00', NULL, 1, 0, 1, 1, 0),
   (3, 'Three', 10, '', '2024-03-04T10:00:00', NULL, 2, 0, 1, 1, 0),
-  (7, 'Seven', 10, ')"_s + longBody + uR"(', '2024-03-06', NULL, 3, 0, 1, 1, 0);
-INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1, NULL, NULL, 1, 0);
+  (7, 'Seven', 10, ')"_s + longBody + uR"(', '2024-03-06', NULL, 3, 0, 1, 1, 0),
+  (9, 'Nine', 11, ')"_s + unevenBody + uR"(', '2024-03-07', NULL, 1, 0, 1, 1, 0);
+INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1, NULL, NULL, 1, 0),
+  (11, 'Essays', '', '2024-01-01', NULL, 2, 0, 1, NULL, NULL, 1, 0);
 INSERT INTO PostFile VALUES (1, 5, 1, 'Recitation', 'https://files.example/a.mp3');
 INSERT INTO TextEntity VALUES
   (1, 'Post', 5, 'bold', 0, 6, NULL),
@@ -277,7 +285,8 @@ private slots:
         QTRY_VERIFY(!c->loading());
         QTest::qWait(100);
         QVERIFY(scrollOffset(screen) < 250.5); // animated, not a jump
-        QTRY_COMPARE(scrollOffset(screen), 250.5);
+        // A list view settles on whole pixels.
+        QTRY_VERIFY2(qAbs(scrollOffset(screen) - 250.5) <= 0.5, qPrintable(QString::number(scrollOffset(screen))));
         QVERIFY(!shown(child(screen, "backToTop")));
         scrollTo(screen, 300.0);
         QVERIFY(!shown(child(screen, "backToTop")));
@@ -296,11 +305,12 @@ private slots:
         QTRY_VERIFY(!c->loading());
         QQuickItem *list = body(screen);
         QTRY_VERIFY(list->hasActiveFocus());
-        const double page = list->height() - 48;
         // A line, a page on and back: the text moves by that much on screen
         // (give or take the fraction of a pixel by which the list may settle
         // paragraphs it lays out on the way).
-        auto movesBy = [&](int key, Qt::KeyboardModifiers modifiers, double distance) {
+        // Lines of 48 px; pages of the list's height less a line.
+        auto movesBy = [&](int key, Qt::KeyboardModifiers modifiers, int lines, int pages) {
+            const double distance = lines * 48 + pages * (list->height() - 48);
             const double before = list->property("contentY").toDouble();
             QTest::keyClick(window, Qt::Key(key), modifiers);
             const double moved = list->property("contentY").toDouble() - before;
@@ -308,11 +318,11 @@ private slots:
                 qWarning() << "moved" << moved << "instead of" << distance;
             return qAbs(moved - distance) < 1;
         };
-        QVERIFY(movesBy(Qt::Key_Down, {}, 48));
-        QVERIFY(movesBy(Qt::Key_PageDown, {}, page));
-        QVERIFY(movesBy(Qt::Key_Space, {}, page));
-        QVERIFY(movesBy(Qt::Key_Space, Qt::ShiftModifier, -page));
-        QVERIFY(movesBy(Qt::Key_PageUp, {}, -page));
+        QVERIFY(movesBy(Qt::Key_Down, {}, 1, 0));
+        QVERIFY(movesBy(Qt::Key_PageDown, {}, 0, 1));
+        QVERIFY(movesBy(Qt::Key_Space, {}, 0, 1));
+        QVERIFY(movesBy(Qt::Key_Space, Qt::ShiftModifier, 0, -1));
+        QVERIFY(movesBy(Qt::Key_PageUp, {}, 0, -1));
         QTest::keyClick(window, Qt::Key_Up);
         QTest::keyClick(window, Qt::Key_Up); // not above the top
         QCOMPARE(scrollOffset(screen), 0.0);
@@ -326,7 +336,7 @@ private slots:
         QQuickItem *edit = first->property("textEdit").value<QQuickItem *>();
         QTest::mouseClick(window, Qt::LeftButton, {}, edit->mapToScene(QPointF(20, 10)).toPoint());
         QTRY_VERIFY(edit->hasActiveFocus());
-        QVERIFY(movesBy(Qt::Key_Down, {}, 48));
+        QVERIFY(movesBy(Qt::Key_Down, {}, 1, 0));
         QTest::keyClick(window, Qt::Key_Home);
 
         // Ctrl+F to the search box, Escape clears it, then back to the text.
@@ -341,6 +351,54 @@ private slots:
         QCOMPARE(c->matchCount(), 0);
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(list->hasActiveFocus());
+    }
+
+    void reopensWhereTheReaderLeft()
+    {
+        // Read far down page by page, leave, reopen at the saved offset:
+        // the same paragraph at the top, the same part of it.
+        QQuickItem *screen = open(9);
+        QTRY_VERIFY(!controllerOf(screen)->loading());
+        QQuickItem *list = body(screen);
+        auto top = [](QQuickItem *list) {
+            const double contentY = list->property("contentY").toDouble();
+            int row = -1;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, 10),
+                                      Q_ARG(qreal, contentY + 0.5));
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+            return std::pair(row, item ? contentY - item->y() : -1.0);
+        };
+        for (int i = 0; i < 40; ++i) {
+            QMetaObject::invokeMethod(list, "scrollBy", Q_ARG(QVariant, list->height() - 48));
+            QTest::qWait(5);
+        }
+        const auto [row, into] = top(list);
+        QVERIFY(row > 50);
+        const double saved = controllerOf(screen)->lastScrollOffset();
+
+        // The paragraphs measured where the list has laid them out agree
+        // with their delegates.
+        auto *blocks = list->property("blocks").value<StyledTextModel *>();
+        int compared = 0;
+        for (int r = row - 2; r < row + 3; ++r) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, r));
+            if (!item)
+                continue;
+            QCOMPARE(blocks->rowTop(r + 1) - blocks->rowTop(r), item->height());
+            ++compared;
+        }
+        QVERIFY(compared >= 2);
+
+        QQuickItem *again = open(9, saved);
+        QTRY_VERIFY(!controllerOf(again)->loading());
+        QQuickItem *list2 = body(again);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(scrollOffset(again) - saved) <= 0.5, 3000);
+        QTest::qWait(100);
+        const auto [row2, into2] = top(list2);
+        QCOMPARE(row2, row);
+        QVERIFY2(qAbs(into2 - into) <= 1, qPrintable(u"%1 vs %2"_s.arg(into2).arg(into)));
     }
 
     void zeroPositionStaysAtTop()

@@ -231,6 +231,70 @@ private slots:
         QCOMPARE(c.charFormat().foreground().style(), Qt::NoBrush);
     }
 
+    void rowsAreMeasured()
+    {
+        StyledTextModel m;
+        QFont font(u"Vazirmatn"_s);
+        font.setPixelSize(16);
+        m.setLayoutFont(font);
+        m.setLayoutWidth(300);
+        const QString pic = u"https://example.org/p.png"_s;
+        m.render({run(u"short"_s), lineBreak(), embed(StyledPiece::Image, pic), run(u"long "_s.repeated(60)),
+                  lineBreak(), embed(StyledPiece::LinkChip, std::nullopt)});
+        QCOMPARE(m.rowCount(), 4);
+        const double line = m.rowTop(1);
+        QVERIFY(line > 10);
+        QCOMPARE(m.rowTop(2) - m.rowTop(1), StyledTextModel::kImageBlockHeight);
+        const double wrapped = m.rowTop(3) - m.rowTop(2);
+        QVERIFY(wrapped > 3 * line); // 300 characters wrap at 300 px
+        QCOMPARE(m.rowTop(4) - m.rowTop(3), StyledTextModel::kChipBlockHeight);
+        QCOMPARE(m.rowTop(99), m.rowTop(4)); // clamped to the end
+
+        // A distance finds its row; before the first and past the last too.
+        QCOMPARE(m.rowAt(-5), 0);
+        QCOMPARE(m.rowAt(0), 0);
+        QCOMPARE(m.rowAt(line - 0.1), 0);
+        QCOMPARE(m.rowAt(line), 1);
+        QCOMPARE(m.rowAt(m.rowTop(3) + 1), 3);
+        QCOMPARE(m.rowAt(1e9), 3);
+
+        // Narrower: more lines. A highlight (colour only) keeps the heights;
+        // bold text is measured again.
+        m.setLayoutWidth(150);
+        QVERIFY(m.rowTop(4) - m.rowTop(3) == StyledTextModel::kChipBlockHeight);
+        QVERIFY(m.rowTop(3) - m.rowTop(2) > wrapped);
+        const double narrow = m.rowTop(4);
+        m.render({run(u"short"_s, QColor(Qt::yellow)), lineBreak(), embed(StyledPiece::Image, pic),
+                  run(u"long "_s.repeated(60)), lineBreak(), embed(StyledPiece::LinkChip, std::nullopt)});
+        QCOMPARE(m.rowTop(4), narrow);
+        StyledPiece bold = run(u"long "_s.repeated(60));
+        bold.style.weight = 900;
+        bold.style.fontSize = 30;
+        m.render({run(u"short"_s), lineBreak(), embed(StyledPiece::Image, pic), bold, lineBreak(),
+                  embed(StyledPiece::LinkChip, std::nullopt)});
+        QVERIFY(m.rowTop(4) > narrow);
+    }
+
+    void farRowsAreMeasuredInTheBackground()
+    {
+        StyledTextModel m;
+        m.setLayoutWidth(200);
+        QList<StyledPiece> pieces;
+        for (int i = 0; i < 400; ++i)
+            pieces << run(u"paragraph "_s.repeated(1 + i % 5)) << lineBreak();
+        m.render(pieces);
+        QVERIFY(m.rowTopSoon(10) > 0); // near: at once
+        QSignalSpy measured(&m, &StyledTextModel::rowsMeasured);
+        QCOMPARE(m.rowTopSoon(350), -1.0); // far: later
+        QVERIFY(measured.wait(5000));
+        const double soon = m.rowTopSoon(350);
+        QVERIFY(soon > 0);
+        StyledTextModel fresh;
+        fresh.setLayoutWidth(200);
+        fresh.render(pieces);
+        QCOMPARE(soon, fresh.rowTop(350));
+    }
+
     void followsASource()
     {
         StyledTextModel m;

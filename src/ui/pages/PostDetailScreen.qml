@@ -55,10 +55,7 @@ Page {
             return
         const key = controller.highlightKey(index)
         let inWindow = _anchorWindowY(key)
-        let target
-        if (inWindow >= 0) {
-            target = styledText.contentY + inWindow - 300
-        } else {
+        if (inWindow < 0) {
             // Off screen: lay its paragraph out to measure where it stands,
             // then scroll there from where the reader was.
             const from = styledText.scrollOffset
@@ -69,10 +66,12 @@ Page {
                 return
             const offset = styledText.scrollOffset + inWindow - 300
             styledText.scrollTo(from)
-            target = styledText.contentYFor(offset)
+            _animateToOffset(Math.max(0, offset), 500, Easing.InOutQuad)
+            _settlingMatch = index
+            return
         }
         // Bring the match 300 px below the top of the window.
-        _animateTo(target, 500, Easing.InOutQuad)
+        _animateTo(styledText.contentY + inWindow - 300, 500, Easing.InOutQuad)
         _settlingMatch = index
     }
     // The search box may change height (counter and arrows appear) after the
@@ -99,20 +98,30 @@ Page {
             styledText.contentY = Math.max(styledText.contentYFor(0), styledText.contentY + offBy)
     }
     function _restoreScroll(position) {
-        _animateTo(styledText.contentYFor(position), 400, Easing.OutQuad)
+        _animateToOffset(position, 400, Easing.OutQuad)
     }
     function _scrollToTop() {
-        _animateTo(styledText.contentYFor(0), 500, Easing.InOutQuad)
-        _toTop = true
+        _animateToOffset(0, 500, Easing.InOutQuad)
     }
-    property bool _toTop: false
+    // Animates to a scroll offset: where it lies in the list's coordinates
+    // is found by going there and back; the end of the animation puts the
+    // view exactly there, whatever the list guessed on the way.
+    property real _settlingOffset: -1
+    function _animateToOffset(offset, duration, easing) {
+        const from = styledText.scrollOffset
+        styledText.scrollTo(offset)
+        const target = styledText.contentY
+        styledText.scrollTo(from)
+        _animateTo(target, duration, easing)
+        _settlingOffset = offset
+    }
     function _animateTo(target, duration, easing) {
         // Not clamped at the end: the list only guesses the height of the
         // paragraphs it has not laid out; it returns to its bounds when the
         // animation ends.
         scrollAnimation.stop()
         _settlingMatch = -1
-        _toTop = false
+        _settlingOffset = -1
         scrollAnimation.to = Math.max(styledText.contentYFor(0), target)
         scrollAnimation.duration = duration
         scrollAnimation.easing.type = easing
@@ -156,10 +165,11 @@ Page {
         target: styledText
         property: "contentY"
         onFinished: {
-            if (screen._toTop) {
-                // Exactly the top, whatever the list guessed on the way.
-                screen._toTop = false
-                styledText.positionViewAtBeginning()
+            if (screen._settlingOffset >= 0) {
+                const offset = screen._settlingOffset
+                screen._settlingOffset = -1
+                if (Math.abs(styledText.scrollOffset - offset) > 0.01)
+                    styledText.scrollTo(offset)
             }
             screen._settleMatch()
             // Only when out of bounds: the list rounds a position it fixes.

@@ -8,7 +8,9 @@ import Velorin
 // launchURL; image blocks and link chips are rows of their own.
 //
 // Scroll positions: `scrollOffset` is the distance from the top of the
-// content (header included) to the top of the view; `scrollTo` sets it.
+// content (header included) to the top of the view, with the paragraphs
+// above measured, not guessed, so that the same offset finds the same place
+// whichever paragraphs the list has laid out; `scrollTo` goes there.
 ListView {
     id: root
     objectName: "styledText"
@@ -22,7 +24,7 @@ ListView {
     // Space left and right of the text.
     property real horizontalPadding: 0
     readonly property alias blocks: blocks
-    readonly property real scrollOffset: contentY - originY
+    property real scrollOffset: 0
     readonly property real bodySize: ContextExtension.textTheme.bodyMedium.pixelSize > 0
                                      ? ContextExtension.textTheme.bodyMedium.pixelSize : 16
 
@@ -47,9 +49,47 @@ ListView {
         positionViewAtIndex(row, ListView.Beginning)
         return true
     }
-    // The content position for a scroll offset.
+    // The top of the content as the list places it now.
     function contentYFor(offset) { return originY + offset }
-    function scrollTo(offset) { contentY = contentYFor(offset) }
+    // The scroll offset of the view as it stands.
+    function measuredOffset() {
+        const header = headerItem ? headerItem.height : 0
+        if (count === 0)
+            return contentY - originY
+        if (headerItem && contentY < headerItem.y + header)
+            return contentY - headerItem.y
+        let row = indexAt(width / 2, contentY + 0.5)
+        if (row < 0)
+            row = count - 1 // past the last row, in the footer
+        const item = itemAtIndex(row)
+        // After a long jump the paragraphs above are measured a part at a
+        // time; until then the list's own guess stands in.
+        const top = item ? blocks.rowTopSoon(row) : -1
+        if (top < 0)
+            return contentY - originY
+        return header + top + (contentY - item.y)
+    }
+    // Puts the view at a scroll offset at once.
+    function scrollTo(offset) {
+        const header = headerItem ? headerItem.height : 0
+        if (count === 0 || offset < header) {
+            positionViewAtBeginning()
+            contentY += Math.max(0, offset)
+        } else {
+            const row = blocks.rowAt(offset - header)
+            positionViewAtIndex(row, ListView.Beginning)
+            const item = itemAtIndex(row)
+            if (item)
+                contentY = item.y + (offset - header - blocks.rowTop(row))
+        }
+        scrollOffset = measuredOffset()
+    }
+    onContentYChanged: scrollOffset = measuredOffset()
+    Connections {
+        target: blocks
+        function onRowsMeasured() { root.scrollOffset = root.measuredOffset() }
+    }
+    onCountChanged: scrollOffset = measuredOffset()
     // Scrolls by a distance, within the content.
     function scrollBy(delta) {
         const bottom = originY + contentHeight - height
@@ -79,6 +119,8 @@ ListView {
 
     model: StyledTextModel {
         id: blocks
+        layoutWidth: root.width - 2 * root.horizontalPadding
+        layoutFont: root.font
         onFeedRequested: (url) => root.feedRequested(url)
         onFootnoteTapped: (number, text) => root.footnoteTapped(number, text)
     }

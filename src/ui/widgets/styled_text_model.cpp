@@ -6,6 +6,8 @@
 #include <QQuickTextDocument>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
+#include <algorithm>
 
 namespace {
 
@@ -263,6 +265,8 @@ void StyledTextModel::render(const QList<StyledPiece> &pieces)
                 continue;
             }
             Block &b = m_blocks[i];
+            if (freshStyles || !sameMetrics(b.runs, p.blocks[i].runs))
+                forgetHeight(i);
             b.runs = std::move(p.blocks[i].runs);
             b.taps = std::move(p.blocks[i].taps);
             ++b.version;
@@ -274,10 +278,148 @@ void StyledTextModel::render(const QList<StyledPiece> &pieces)
     } else {
         beginResetModel();
         m_blocks = std::move(p.blocks);
+        forgetHeights();
         m_lastChangedRows = int(m_blocks.size());
         endResetModel();
     }
     emit piecesChanged();
+}
+
+void StyledTextModel::setLayoutWidth(qreal width)
+{
+    if (qFuzzyCompare(m_layoutWidth, width))
+        return;
+    m_layoutWidth = width;
+    forgetHeights();
+    emit layoutChanged();
+}
+
+void StyledTextModel::setLayoutFont(const QFont &font)
+{
+    if (m_layoutFont == font)
+        return;
+    m_layoutFont = font;
+    forgetHeights();
+    emit layoutChanged();
+}
+
+void StyledTextModel::forgetHeight(int row)
+{
+    if (row < m_heights.size())
+        m_heights[row] = -1;
+    // The tops above it stay.
+    if (m_tops.size() > row + 1)
+        m_tops.resize(row + 1);
+}
+
+void StyledTextModel::forgetHeights()
+{
+    m_heights = QList<double>(m_blocks.size(), -1);
+    m_tops = {0};
+}
+
+bool StyledTextModel::sameMetrics(const QList<Run> &a, const QList<Run> &b) const
+{
+    auto metrics = [this](int format) {
+        const TextStyle &s = m_styles[format];
+        return std::tuple(s.fontSize, s.weight, s.italic, s.fontFamily);
+    };
+    // Walk both in character order; runs may be cut differently.
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].format != b[j].format && metrics(a[i].format) != metrics(b[j].format))
+            return false;
+        const int endA = a[i].from + a[i].length, endB = b[j].from + b[j].length;
+        if (endA <= endB)
+            ++i;
+        if (endB <= endA)
+            ++j;
+    }
+    return i == a.size() && j == b.size();
+}
+
+double StyledTextModel::rowHeight(int row) const
+{
+    if (row < 0 || row >= m_blocks.size())
+        return 0;
+    const Block &b = m_blocks[row];
+    if (b.kind == Image)
+        return kImageBlockHeight;
+    if (b.kind == Chip)
+        return kChipBlockHeight;
+    // As a TextEdit lays out its document: its font, no margin, wrapping
+    // at word boundaries or anywhere, design metrics.
+    if (!m_measureDoc) {
+        m_measureDoc = std::make_unique<QTextDocument>();
+        m_measureDoc->setDocumentMargin(0);
+        m_measureDoc->setUseDesignMetrics(true);
+        QTextOption option = m_measureDoc->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_measureDoc->setDefaultTextOption(option);
+    }
+    QTextDocument &doc = *m_measureDoc;
+    if (doc.defaultFont() != m_layoutFont)
+        doc.setDefaultFont(m_layoutFont);
+    doc.setTextWidth(m_layoutWidth);
+    writeDocument(row, &doc);
+    return doc.size().height();
+}
+
+double StyledTextModel::rowTopSoon(int row)
+{
+    row = std::clamp(row, 0, int(m_blocks.size()));
+    if (row < m_tops.size() || row - (m_tops.size() - 1) <= kMeasureAtOnce)
+        return rowTop(row);
+    m_measureTarget = std::max(m_measureTarget, row);
+    if (!m_measureTimer) {
+        m_measureTimer = new QTimer(this);
+        m_measureTimer->setSingleShot(true);
+        m_measureTimer->setInterval(0);
+        connect(m_measureTimer, &QTimer::timeout, this, &StyledTextModel::measureMore);
+    }
+    m_measureTimer->start();
+    return -1;
+}
+
+void StyledTextModel::measureMore()
+{
+    const int target = std::min(m_measureTarget, int(m_blocks.size()));
+    rowTop(std::min(target, int(m_tops.size()) - 1 + kMeasurePerTurn));
+    if (m_tops.size() > target) {
+        m_measureTarget = -1;
+        emit rowsMeasured();
+    } else {
+        m_measureTimer->start();
+    }
+}
+
+double StyledTextModel::measuredHeight(int row)
+{
+    if (m_heights.size() != m_blocks.size())
+        m_heights.resize(m_blocks.size(), -1);
+    if (m_heights[row] < 0)
+        m_heights[row] = rowHeight(row);
+    return m_heights[row];
+}
+
+double StyledTextModel::rowTop(int row)
+{
+    row = std::clamp(row, 0, int(m_blocks.size()));
+    while (m_tops.size() <= row)
+        m_tops.append(m_tops.last() + measuredHeight(int(m_tops.size()) - 1));
+    return m_tops[row];
+}
+
+int StyledTextModel::rowAt(double offset)
+{
+    if (m_blocks.isEmpty())
+        return -1;
+    while (m_tops.last() <= offset && m_tops.size() <= m_blocks.size())
+        m_tops.append(m_tops.last() + measuredHeight(int(m_tops.size()) - 1));
+    // The last top at or above the offset.
+    const auto above = std::upper_bound(m_tops.cbegin(), m_tops.cend(), offset);
+    const int row = int(above - m_tops.cbegin()) - 1;
+    return std::clamp(row, 0, int(m_blocks.size()) - 1);
 }
 
 void StyledTextModel::write(int row, QQuickItem *textEdit) const

@@ -3,14 +3,17 @@
 #include "helper/styled_text_builder.h"
 
 #include <QAbstractListModel>
+#include <QFont>
 #include <QHash>
 #include <QPointer>
+#include <QTextDocument>
+#include <QTimer>
+#include <memory>
 #include <QTextCharFormat>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
-class QTextDocument;
 
 Q_DECLARE_METATYPE(QList<StyledPiece>)
 
@@ -35,6 +38,10 @@ class StyledTextModel : public QAbstractListModel
     // engine until its next garbage collection, so every keystroke would
     // take fresh memory.
     Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY sourceChanged)
+    // The width and font the text rows are laid out at (their TextEdits'),
+    // for measuring rows that have no delegate.
+    Q_PROPERTY(qreal layoutWidth READ layoutWidth WRITE setLayoutWidth NOTIFY layoutChanged)
+    Q_PROPERTY(QFont layoutFont READ layoutFont WRITE setLayoutFont NOTIFY layoutChanged)
 public:
     enum Role {
         KindRole = Qt::UserRole + 1, // "text", "image" or "chip"
@@ -59,6 +66,26 @@ public:
     void setSource(QObject *source);
     void render(const QList<StyledPiece> &pieces);
 
+    qreal layoutWidth() const { return m_layoutWidth; }
+    void setLayoutWidth(qreal width);
+    QFont layoutFont() const { return m_layoutFont; }
+    void setLayoutFont(const QFont &font);
+
+    // Where rows stand, measured the way their delegates lay them out, so
+    // that a scroll offset means the same place whichever rows a list view
+    // has created (it only guesses the height of the others). Rows are
+    // measured once, as far as asked, and again when they change.
+    // The distance from the top of the first row to the top of `row`.
+    Q_INVOKABLE double rowTop(int row);
+    // The same when no more than a few dozen rows above it are still to be
+    // measured; otherwise -1, and the rest is measured a part at
+    // a time while the program goes on (then `rowsMeasured`).
+    Q_INVOKABLE double rowTopSoon(int row);
+    // The row at a distance from the top of the first row (the last row
+    // beyond the end, -1 without rows).
+    Q_INVOKABLE int rowAt(double offset);
+    double rowHeight(int row) const;
+
     // Fills the document of a QML TextEdit with the runs of a text row.
     Q_INVOKABLE void write(int row, QQuickItem *textEdit) const;
     void writeDocument(int row, QTextDocument *doc) const;
@@ -81,6 +108,8 @@ public:
 signals:
     void piecesChanged();
     void sourceChanged();
+    void layoutChanged();
+    void rowsMeasured();
     void feedRequested(const QString &url);
     void footnoteTapped(qint64 number, const QString &text);
 
@@ -133,6 +162,24 @@ private:
     QList<TextStyle> m_styles;
     QList<QTextCharFormat> m_formats; // one per style
     int m_lastStyle = -1;
+    qreal m_layoutWidth = 0;
+    QFont m_layoutFont;
+    // Measuring a paragraph of Persian or Arabic text takes up to half a
+    // millisecond: a few dozen at once, then a score per turn of the loop.
+    static constexpr int kMeasureAtOnce = 50;
+    static constexpr int kMeasurePerTurn = 20;
+    QList<double> m_heights; // per row, -1 until measured
+    int m_measureTarget = -1;
+    QTimer *m_measureTimer = nullptr;
+    void measureMore();
+    mutable std::unique_ptr<QTextDocument> m_measureDoc; // reused: one per row is slower
+    QList<double> m_tops{0}; // tops of the first rows, from the heights
+    double measuredHeight(int row);
+    void forgetHeight(int row);
+    void forgetHeights();
+    // Whether two rows' runs lay out alike (same fonts over the same ranges;
+    // colours and backgrounds do not move lines).
+    bool sameMetrics(const QList<Run> &a, const QList<Run> &b) const;
     bool m_lastRestyle = false;
     int m_lastChangedRows = 0;
 };
