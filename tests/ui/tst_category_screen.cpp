@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "root_window.h"
 #include "category_fixture.h"
 #include "fixture_database.h"
 #include "locale_provider.h"
@@ -24,9 +25,9 @@ class TestCategoryScreen : public QObject
     QQmlApplicationEngine *engine = nullptr;
     QQuickWindow *window = nullptr;
 
-    QObject *stack() { return window->findChild<QObject *>(QStringLiteral("stack")); }
-    QQuickItem *current() { return stack()->property("currentItem").value<QQuickItem *>(); }
-    int depth() { return stack()->property("depth").toInt(); }
+    QQuickItem *stack() { return RootWindow::stack(window); }
+    QQuickItem *current() { return RootWindow::currentScreen(window); }
+    int depth() { return RootWindow::depth(window); }
     static QObject *controllerOf(QQuickItem *screen)
     {
         return screen->property("controller").value<QObject *>();
@@ -69,11 +70,8 @@ private slots:
         LocaleProvider::instance()->setLocale(QStringLiteral("fa"));
         AppStartup::prepare();
         engine = new QQmlApplicationEngine(this);
-        window = AppStartup::loadRoot(*engine);
+        window = RootWindow::open(*engine, {1000, 720});
         QVERIFY(window);
-        window->resize(1000, 720);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(!controllerOf(current())->property("loading").toBool());
     }
     void cleanupTestCase() { FixtureDatabase::uninstall(); }

@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "root_window.h"
 #include "file_manager_controller.h"
 #include "locale_provider.h"
 #include "services/download_folder.h"
@@ -395,19 +396,13 @@ private slots:
         QVERIFY(!png.isEmpty());
         server->routeText(QStringLiteral("/files/notes.pdf"), QByteArray(3000, 'n'), "application/pdf");
         QQmlApplicationEngine engine;
-        QQuickWindow *window = AppStartup::loadRoot(engine);
+        QQuickWindow *window = RootWindow::open(engine, {400, 700});
         QVERIFY(window);
-        window->resize(400, 700);
-        window->show();
         const QVariantList files{
             attachment(1, 1, QStringLiteral("Picture"), url(QStringLiteral("/files/picture.png"))),
             attachment(2, 2, QStringLiteral("Notes"), url(QStringLiteral("/files/notes.pdf")))};
-        QVariant page;
-        const QVariant qml = QStringLiteral("qrc:/qt/qml/Velorin/FileManagerModal.qml");
-        const QVariant properties = QVariantMap{{QStringLiteral("files"), files}};
-        QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, qml),
-            Q_ARG(QVariant, properties));
-        auto *sheet = page.value<QQuickItem *>();
+        auto *sheet = RootWindow::showScreen(window, QStringLiteral("qrc:/qt/qml/Velorin/FileManagerModal.qml"),
+                                             {{QStringLiteral("files"), files}});
         QVERIFY(sheet);
         QTRY_COMPARE(items(sheet, "downloadAllButton").size(), 2);
         QCOMPARE(items(sheet, "fileCard").size(), 0); // collapsed
@@ -435,11 +430,10 @@ private slots:
         QMetaObject::invokeMethod(button(pdfCard, "downloadFileButton"), "clicked");
         QTRY_VERIFY(button(pdfCard, "viewFileButton")->isVisible());
 
-        QObject *stack = window->findChild<QObject *>(QStringLiteral("stack"));
-        QCOMPARE(stack->property("depth").toInt(), 1);
+        QCOMPARE(RootWindow::depth(window), 1);
         QMetaObject::invokeMethod(button(imageCard, "viewFileButton"), "clicked");
-        QTRY_COMPARE(stack->property("depth").toInt(), 2);
-        auto *gallery = stack->property("currentItem").value<QQuickItem *>();
+        QTRY_COMPARE(RootWindow::depth(window), 2);
+        QQuickItem *gallery = RootWindow::currentScreen(window);
         QCOMPARE(gallery->objectName(), QStringLiteral("fullScreenGallery"));
         QCOMPARE(gallery->property("startIndex").toInt(), 0);
     }

@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "root_window.h"
 #include "audio_player_controller.h"
 #include "full_screen_gallery_controller.h"
 #include "locale_provider.h"
@@ -63,11 +64,7 @@ class TestMediaViewers : public QObject
 
     QQuickItem *show(const QString &qml, const QVariantMap &properties)
     {
-        QVariant page;
-        const QVariant url = QString(QStringLiteral("qrc:/qt/qml/Velorin/") + qml);
-        QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
-            Q_ARG(QVariant, QVariant(properties)));
-        return page.value<QQuickItem *>();
+        return RootWindow::showScreen(window, QStringLiteral("qrc:/qt/qml/Velorin/") + qml, properties);
     }
     template <typename T> T *controllerOf(QQuickItem *page)
     {
@@ -98,10 +95,8 @@ private slots:
 
         AppStartup::prepare();
         engine = new QQmlApplicationEngine(this);
-        window = AppStartup::loadRoot(*engine);
+        window = RootWindow::open(*engine, {400, 700});
         QVERIFY(window);
-        window->resize(400, 700);
-        window->show();
     }
     void init()
     {

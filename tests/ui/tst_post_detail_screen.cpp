@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "root_window.h"
 #include "fixture_database.h"
 #include "app_theme.h"
 #include "pages/post_detail_controller.h"
@@ -67,13 +68,9 @@ class TestPostDetailScreen : public QObject
 
     QQuickItem *open(int postId, double scroll = 0, const QString &query = QString())
     {
-        QVariant page;
-        const QVariantMap props{{u"postId"_s, postId}, {u"pageType"_s, u"Post"_s},
-                                {u"initialScrollPosition"_s, scroll}, {u"searchQuery"_s, query}};
-        QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page),
-                                  Q_ARG(QVariant, u"qrc:/qt/qml/Velorin/PostDetailScreen.qml"_s),
-                                  Q_ARG(QVariant, QVariant(props)));
-        return page.value<QQuickItem *>();
+        return RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/PostDetailScreen.qml"_s,
+                                      {{u"postId"_s, postId}, {u"pageType"_s, u"Post"_s},
+                                       {u"initialScrollPosition"_s, scroll}, {u"searchQuery"_s, query}});
     }
     static PostDetailController *controllerOf(QQuickItem *screen)
     {
@@ -121,11 +118,8 @@ private slots:
         env = std::make_unique<TestEnv>();
         FixtureDatabase::install(env->path(), fixtureSql());
         engine = std::make_unique<QQmlApplicationEngine>();
-        window = AppStartup::loadRoot(*engine);
+        window = RootWindow::open(*engine, {420, 700});
         QVERIFY(window);
-        window->resize(420, 700);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
     void cleanup()
     {
@@ -169,8 +163,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(c->loading());
         QVERIFY(shown(child(screen, "postProgress")));
-        QMetaObject::invokeMethod(window, "showScreen", Q_ARG(QVariant, u"qrc:/qt/qml/Velorin/HomePage.qml"_s),
-                                  Q_ARG(QVariant, QVariantMap()));
+        RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/HomePage.qml"_s);
         QTest::qWait(100);
         QVERIFY(HistoryManager::readList(HistoryManager::kHistoryKey).isEmpty());
     }
@@ -426,13 +419,11 @@ private slots:
         QVERIFY(s.title.endsWith(u" Five"_s));
         QCOMPARE(s.subtitle, std::optional<QString>(QString()));
         // The new screen shows post 7; leaving it records it in front.
-        auto *stack = window->findChild<QQuickItem *>(u"stack"_s);
-        QTRY_VERIFY(stack->property("currentItem").value<QQuickItem *>() != screen);
-        auto *next = stack->property("currentItem").value<QQuickItem *>();
+        QTRY_VERIFY(RootWindow::currentScreen(window) != screen);
+        QQuickItem *next = RootWindow::currentScreen(window);
         QTRY_VERIFY(!controllerOf(next)->loading());
         QCOMPARE(controllerOf(next)->title(), u"Seven"_s);
-        QMetaObject::invokeMethod(window, "showScreen", Q_ARG(QVariant, u"qrc:/qt/qml/Velorin/HomePage.qml"_s),
-                                  Q_ARG(QVariant, QVariantMap()));
+        RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/HomePage.qml"_s);
         QTRY_COMPARE(HistoryManager::readList(HistoryManager::kHistoryKey).size(), 2);
         QCOMPARE(HistoryManager::readList(HistoryManager::kHistoryKey).first().pageId, u"7"_s);
     }
@@ -452,13 +443,10 @@ private slots:
 
     void categoryPostCardOpensTheReader()
     {
-        QVariant page;
         const QVariantMap category{{u"Id"_s, 10}, {u"Name"_s, u"Articles"_s}, {u"Description"_s, QString()},
                                    {u"ParentId"_s, QVariant()}, {u"UrlAddress"_s, QVariant()}};
-        QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page),
-                                  Q_ARG(QVariant, u"qrc:/qt/qml/Velorin/CategoryDetailScreen.qml"_s),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{{u"category"_s, category}})));
-        auto *categoryScreen = page.value<QQuickItem *>();
+        QQuickItem *categoryScreen = RootWindow::showScreen(
+            window, u"qrc:/qt/qml/Velorin/CategoryDetailScreen.qml"_s, {{u"category"_s, category}});
         QVERIFY(categoryScreen);
         // List delegates are found through the visual tree.
         QTRY_COMPARE(visualItems(categoryScreen, "postItem").size(), 3);
@@ -469,9 +457,8 @@ private slots:
                 card = item;
         QVERIFY(card);
         click(card);
-        auto *stack = window->findChild<QQuickItem *>(u"stack"_s);
-        QTRY_COMPARE(stack->property("currentItem").value<QQuickItem *>()->objectName(), u"postDetailScreen"_s);
-        QQuickItem *reader = stack->property("currentItem").value<QQuickItem *>();
+        QTRY_COMPARE(RootWindow::currentScreen(window)->objectName(), u"postDetailScreen"_s);
+        QQuickItem *reader = RootWindow::currentScreen(window);
         QCOMPARE(reader->property("postId").toInt(), 5); // the first card by display order
         QTRY_COMPARE(controllerOf(reader)->title(), u"Five"_s);
     }

@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "root_window.h"
 #include "config/preferences.h"
 #include "locale_provider.h"
 #include "providers/theme_provider.h"
@@ -31,11 +32,8 @@ private slots:
     {
         AppStartup::prepare();
         engine = new QQmlApplicationEngine(this);
-        window = AppStartup::loadRoot(*engine);
+        window = RootWindow::open(*engine, {800, 600});
         QVERIFY(window);
-        window->resize(800, 600);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
     void bundledFontsAreRegistered()

@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "root_window.h"
 #include "feed_fixtures.h"
 #include "locale_provider.h"
 #include "rss_feed_controller.h"
@@ -146,11 +147,8 @@ private slots:
         AppStartup::prepare();
         LocaleProvider::instance()->setLocale(u"en"_s);
         engine = new QQmlApplicationEngine(this);
-        window = AppStartup::loadRoot(*engine);
+        window = RootWindow::open(*engine, {420, 900});
         QVERIFY(window);
-        window->resize(420, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(u"https"_s); }
 

@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "root_window.h"
 #include "category_fixture.h"
 #include "config/preferences.h"
 #include "fixture_database.h"
@@ -29,9 +30,9 @@ class TestSettings : public QObject
     QQmlApplicationEngine *engine = nullptr;
     QQuickWindow *window = nullptr;
 
-    QObject *stack() { return window->findChild<QObject *>(QStringLiteral("stack")); }
-    QQuickItem *currentScreen() { return stack()->property("currentItem").value<QQuickItem *>(); }
-    int depth() { return stack()->property("depth").toInt(); }
+    QQuickItem *stack() { return RootWindow::stack(window); }
+    QQuickItem *currentScreen() { return RootWindow::currentScreen(window); }
+    int depth() { return RootWindow::depth(window); }
 
     QQuickItem *home = nullptr;
 
@@ -49,11 +50,7 @@ class TestSettings : public QObject
 
     QQuickItem *pushSettings()
     {
-        QVariant item;
-        QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, item),
-            Q_ARG(QVariant, QStringLiteral("qrc:/qt/qml/Velorin/HomePage.qml")),
-            Q_ARG(QVariant, QVariantMap()));
-        home = item.value<QQuickItem *>();
+        home = RootWindow::showScreen(window, QStringLiteral("qrc:/qt/qml/Velorin/HomePage.qml"));
         QVariant settings;
         QMetaObject::invokeMethod(home, "openSettings", Q_RETURN_ARG(QVariant, settings));
         return settings.value<QQuickItem *>();
@@ -65,11 +62,8 @@ private slots:
         FixtureDatabase::install(env.path(), FixtureDatabase::languages() + CategoryFixture::sql());
         AppStartup::prepare();
         engine = new QQmlApplicationEngine(this);
-        window = AppStartup::loadRoot(*engine);
+        window = RootWindow::open(*engine, {1000, 720});
         QVERIFY(window);
-        window->resize(1000, 720);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
     void cleanupTestCase() { FixtureDatabase::uninstall(); }
 
