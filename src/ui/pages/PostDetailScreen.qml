@@ -50,6 +50,14 @@ Page {
         const y = styledText.anchorY(key)
         return y < 0 ? -1 : styledText.contentItem.mapToItem(null, 0, y).y
     }
+    // The same, laying its paragraph out at the top when it is not; -1 when
+    // the key was not placed.
+    function _anchorWindowYShown(key) {
+        const y = _anchorWindowY(key)
+        if (y >= 0 || !styledText.showAnchor(key))
+            return y
+        return _anchorWindowY(key)
+    }
     function _scrollToSearchResult(index) {
         if (index < 0 || index >= controller.highlightKeyCount)
             return
@@ -59,9 +67,7 @@ Page {
             // Off screen: lay its paragraph out to measure where it stands,
             // then scroll there from where the reader was.
             const from = styledText.scrollOffset
-            if (!styledText.showAnchor(key))
-                return
-            inWindow = _anchorWindowY(key)
+            inWindow = _anchorWindowYShown(key)
             if (inWindow < 0)
                 return
             const offset = styledText.scrollOffset + inWindow - 300
@@ -85,14 +91,9 @@ Page {
         if (index < 0 || index >= controller.highlightKeyCount)
             return
         const key = controller.highlightKey(index)
-        let inWindow = _anchorWindowY(key)
-        if (inWindow < 0) {
-            if (!styledText.showAnchor(key))
-                return
-            inWindow = _anchorWindowY(key)
-            if (inWindow < 0)
-                return
-        }
+        const inWindow = _anchorWindowYShown(key)
+        if (inWindow < 0)
+            return
         const offBy = inWindow - 300
         if (Math.abs(offBy) > 0.5)
             styledText.contentY = Math.max(styledText.contentYFor(0), styledText.contentY + offBy)

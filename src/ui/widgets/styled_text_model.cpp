@@ -402,11 +402,16 @@ double StyledTextModel::measuredHeight(int row)
     return m_heights[row];
 }
 
+void StyledTextModel::measureNextRow()
+{
+    m_tops.append(m_tops.last() + measuredHeight(int(m_tops.size()) - 1));
+}
+
 double StyledTextModel::rowTop(int row)
 {
     row = std::clamp(row, 0, int(m_blocks.size()));
     while (m_tops.size() <= row)
-        m_tops.append(m_tops.last() + measuredHeight(int(m_tops.size()) - 1));
+        measureNextRow();
     return m_tops[row];
 }
 
@@ -415,7 +420,7 @@ int StyledTextModel::rowAt(double offset)
     if (m_blocks.isEmpty())
         return -1;
     while (m_tops.last() <= offset && m_tops.size() <= m_blocks.size())
-        m_tops.append(m_tops.last() + measuredHeight(int(m_tops.size()) - 1));
+        measureNextRow();
     // The last top at or above the offset.
     const auto above = std::upper_bound(m_tops.cbegin(), m_tops.cend(), offset);
     const int row = int(above - m_tops.cbegin()) - 1;

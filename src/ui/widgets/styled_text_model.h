@@ -175,6 +175,7 @@ private:
     mutable std::unique_ptr<QTextDocument> m_measureDoc; // reused: one per row is slower
     QList<double> m_tops{0}; // tops of the first rows, from the heights
     double measuredHeight(int row);
+    void measureNextRow(); // the top of the row after the last measured one
     void forgetHeight(int row);
     void forgetHeights();
     // Whether two rows' runs lay out alike (same fonts over the same ranges;
