@@ -1,9 +1,12 @@
 #pragma once
 
 #include "helper/text_style.h"
+#include "models/book_file.h"
 #include "models/footnote.h"
+#include "models/post_file.h"
 #include "models/text_entity.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +22,10 @@ public:
     // The `src` of the first <img> of an HTML fragment, in document order,
     // parsed leniently; nothing when there is no image or it has no `src`.
     static std::optional<QString> findFirstUrlFromHtml(const QString &html);
+
+    // The files of a book as attachment records for the file manager, one
+    // for one and in order (app_utils_files.cpp).
+    static QList<PostFile> fromBookFiles(const QList<BookFile> &files);
 
     // --- Styled text (app_utils_text.cpp) ---
 
@@ -41,4 +48,17 @@ public:
     // browser. Nothing happens for an absent url.
     static void launchURL(const std::optional<QString> &url,
                           const std::function<void(const QString &)> &openFeed = {});
+
+    // --- Dates of the history (app_utils_date.cpp) ---
+    // All read "year/mm/dd - HH:MM" in ASCII digits; the day comes from the
+    // calendar of the form, the hour and minute from the local clock. A
+    // date-time in another zone is read in local time first.
+
+    // "fa": Jalali; "ar": Hijri; any other code: Gregorian.
+    static QString getLocalizedDate(const QDateTime &dateTime, const QString &languageCode);
+    static QString getGregorianDate(const QDateTime &dateTime);
+    // Umm al-Qura; the Gregorian text outside its tables (before 1937-03-14
+    // or after 2077-11-16) or when the conversion fails.
+    static QString getHijriDate(const QDateTime &dateTime);
+    static QString getJalaliDate(const QDateTime &dateTime);
 };
