@@ -98,10 +98,17 @@ int main(int argc, char *argv[])
         const QString name = screen.value(QStringLiteral("name")).toString();
         if (parser.isSet(QStringLiteral("only")) && parser.value(QStringLiteral("only")) != name)
             continue;
+        // Stored state the screen shows (a history, say), written as is.
+        const QJsonObject stored = screen.value(QStringLiteral("preferences")).toObject();
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            Preferences::setValue(it.key(), it.value().toVariant());
+        QStringList languages{QStringLiteral("fa"), QStringLiteral("en")};
+        if (screen.contains(QStringLiteral("languages")))
+            languages = screen.value(QStringLiteral("languages")).toVariant().toStringList();
         for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
             ThemeProvider::instance()->toggleTheme(theme == QStringLiteral("dark") ? ThemeProvider::Dark
                                                                                   : ThemeProvider::Light);
-            for (const QString &lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
+            for (const QString &lang : languages) {
                 LocaleProvider::instance()->setLocale(lang);
                 for (const QSize size : {QSize(1000, 720), QSize(400, 720)}) {
                     window->resize(size);
