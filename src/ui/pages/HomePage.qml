@@ -54,6 +54,12 @@ Page {
         step()
     }
 
+    function openHistory() {
+        drawer.close()
+        return page.StackView.view.push("qrc:/qt/qml/Velorin/HistoryBookmarkScreen.qml")
+    }
+
+
     function openSettings() {
         drawer.close()
         return page.StackView.view.push("qrc:/qt/qml/Velorin/SettingsScreen.qml")
@@ -221,11 +227,10 @@ Page {
                         }
                     }
                     onClicked: {
-                        // The history and bookmarks screen comes later.
                         if (modelData.key === "Settings")
                             page.openSettings()
                         else
-                            drawer.close()
+                            page.openHistory()
                     }
                 }
             }
