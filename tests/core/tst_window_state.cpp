@@ -63,6 +63,14 @@ private slots:
                                    << QPointF(100, 100) << false;
         QTest::newRow("text width") << R"({"width":"900","height":650,"x":1,"y":2})" << false
                                     << QSizeF(800, 600) << QPointF(100, 100) << false;
+        // Beyond any screen: placing these would turn doubles past int into
+        // int pixels.
+        QTest::newRow("huge geometry") << R"({"width":1e308,"height":1e308,"x":-1e308,"y":1e308})" << false
+                                       << QSizeF(800, 600) << QPointF(100, 100) << false;
+        QTest::newRow("one huge coordinate") << R"({"width":900,"height":650,"x":1,"y":3e9})" << false
+                                             << QSizeF(800, 600) << QPointF(100, 100) << false;
+        QTest::newRow("far but plausible") << R"({"width":900,"height":650,"x":-20000,"y":20000})" << true
+                                           << QSizeF(900, 650) << QPointF(-20000, 20000) << false;
     }
     void storedText()
     {
@@ -151,6 +159,31 @@ private slots:
         window.setWindowState(Qt::WindowMinimized);
         window.setWindowState(Qt::WindowNoState);
         QTRY_VERIFY_WITH_TIMEOUT(saved.count() > afterUnmax, 300);
+    }
+
+    // Saved while maximised, the size is the user's own, beside the flag:
+    // the next start restores that size when the window is un-maximised.
+    void maximisedSavesTheNormalGeometry()
+    {
+        WatchedWindow watched;
+        QWindow &window = watched.window;
+        QSignalSpy saved(watched.listener.get(), &WindowListener::saved);
+        window.resize(640, 620);
+        QTRY_VERIFY(watched.listener->isSavePending()); // the resize has arrived
+        window.setWindowState(Qt::WindowMaximized);
+        QTRY_VERIFY_WITH_TIMEOUT(saved.count() >= 1, 300);
+        QVERIFY(window.size() != QSize(640, 620)); // the screen's size now
+        // Also a later resize of the maximised window (a screen change).
+        window.resize(window.width() + 10, window.height());
+        QTest::qWait(700);
+        WindowState stored = WindowStateManager::loadWindowState();
+        QVERIFY(stored.isMaximized);
+        QCOMPARE(stored.size, QSizeF(640, 620));
+
+        window.setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(!WindowStateManager::loadWindowState().isMaximized);
+        window.resize(700, 650);
+        QTRY_COMPARE(WindowStateManager::loadWindowState().size, QSizeF(700, 650));
     }
 
     void closeDuringDebounceSavesOnce()

@@ -13,6 +13,17 @@
 
 namespace {
 QPointer<QWindow> g_window;
+QRect g_normalGeometry; // frame position and inner size; empty until known
+} // namespace
+
+QRect WindowStateManager::normalGeometry()
+{
+    return g_normalGeometry;
+}
+
+void WindowStateManager::setNormalGeometry(const QRect &frame)
+{
+    g_normalGeometry = frame;
 }
 
 WindowState WindowStateManager::loadWindowState()
@@ -37,8 +48,8 @@ QString WindowStateManager::encode(const WindowState &s)
 {
     return QStringLiteral("{\"width\":%1,\"height\":%2,\"x\":%3,\"y\":%4,\"isMaximized\":%5}")
         .arg(JsonText::realNumber(s.size.width()), JsonText::realNumber(s.size.height()),
-             JsonText::realNumber(s.position.x()), JsonText::realNumber(s.position.y()),
-             s.isMaximized ? QStringLiteral("true") : QStringLiteral("false"));
+            JsonText::realNumber(s.position.x()), JsonText::realNumber(s.position.y()),
+            s.isMaximized ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 WindowState WindowStateManager::_getCurrentWindowState()
@@ -49,6 +60,15 @@ WindowState WindowStateManager::_getCurrentWindowState()
     s.isMaximized = g_window->windowStates().testFlag(Qt::WindowMaximized);
     s.size = QSizeF(g_window->size());
     s.position = QPointF(g_window->framePosition());
+    // Maximised (or full screen), the window's own size is the screen's:
+    // keep the size the user gave it, with the flag beside it.
+    const bool normal
+        = (g_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        == 0;
+    if (!normal && !g_normalGeometry.isEmpty()) {
+        s.size = QSizeF(g_normalGeometry.size());
+        s.position = QPointF(g_normalGeometry.topLeft());
+    }
     return s;
 }
 
@@ -62,6 +82,7 @@ void WindowStateManager::saveWindowState()
 void WindowStateManager::attach(QWindow *window)
 {
     g_window = window;
+    g_normalGeometry = QRect();
 }
 
 QWindow *WindowStateManager::window()
@@ -106,6 +127,7 @@ void WindowStateManager::restore(const WindowState &loaded)
     g_window->setMinimumSize(kMinimumSize);
     g_window->resize(state.size.toSize().expandedTo(kMinimumSize));
     g_window->setFramePosition(state.position.toPoint());
+    g_normalGeometry = QRect(state.position.toPoint(), state.size.toSize().expandedTo(kMinimumSize));
     if (state.isMaximized)
         g_window->showMaximized();
     else
@@ -124,6 +146,8 @@ WindowListener::WindowListener(QWindow *window) : QObject(window), m_window(wind
     m_timer.setInterval(WindowStateManager::kDebounceMs);
     connect(&m_timer, &QTimer::timeout, this, &WindowListener::saveNow);
     m_lastState = window->windowState();
+    if (m_lastState == Qt::WindowNoState && WindowStateManager::normalGeometry().isEmpty())
+        WindowStateManager::setNormalGeometry(QRect(window->framePosition(), window->size()));
     window->installEventFilter(this);
     connect(window, &QWindow::windowStateChanged, this, &WindowListener::onStateChanged);
 }
@@ -134,6 +158,7 @@ bool WindowListener::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::Move:
+            noteGeometry();
             if (!m_closing)
                 _debounceSave();
             break;
@@ -155,10 +180,30 @@ bool WindowListener::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void WindowListener::noteGeometry()
+{
+    if (!m_window || m_window->windowState() != Qt::WindowNoState || !m_window->isVisible())
+        return;
+    const QRect now(m_window->framePosition(), m_window->size());
+    const QRect known = WindowStateManager::normalGeometry();
+    if (now == known)
+        return;
+    // A move alone keeps the size before it (the move to the corner that
+    // comes with maximising must not replace it).
+    if (now.size() != known.size())
+        m_previousNormal = known;
+    WindowStateManager::setNormalGeometry(now);
+}
+
 void WindowListener::onStateChanged(Qt::WindowState state)
 {
     const Qt::WindowState before = m_lastState;
     m_lastState = state;
+    // A resize to the maximised size noted just before the state changed is
+    // not the user's size.
+    if (state == Qt::WindowMaximized && !m_previousNormal.isEmpty() && m_window
+        && WindowStateManager::normalGeometry().size() == m_window->size())
+        WindowStateManager::setNormalGeometry(m_previousNormal);
     // Maximise, unmaximise and restore (from minimised) save at once.
     const bool maximise = state == Qt::WindowMaximized && before != Qt::WindowMaximized;
     const bool unmaximise = before == Qt::WindowMaximized && state == Qt::WindowNoState;

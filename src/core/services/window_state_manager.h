@@ -39,6 +39,12 @@ public:
     static WindowState placeOnScreen(const WindowState &state, const QList<QRect> &screens);
 
     static QWindow *window();
+
+    // The geometry of the window when it is neither maximised nor
+    // minimised: what is saved while it is maximised, so that restoring
+    // after the next start gives the user's own size back, not the screen's.
+    static QRect normalGeometry();
+    static void setNormalGeometry(const QRect &frame);
 };
 
 // Reacts to the window's events; holds at most one pending save.
@@ -61,6 +67,12 @@ private:
     void _debounceSave();
     void saveNow();
     void onStateChanged(Qt::WindowState state);
+
+    // The window's frame geometry as last seen in the normal state, and
+    // the one before its last change of size: the resize (and move) to
+    // full size may arrive just before the window reports itself maximised.
+    void noteGeometry();
+    QRect m_previousNormal;
 
     QPointer<QWindow> m_window;
     QTimer m_timer;
