@@ -1,0 +1,293 @@
+#include "book_details_controller.h"
+
+#include "app_theme.h"
+#include "data/database_helper.h"
+#include "helper/app_utils.h"
+#include "helper/phrase_index.h"
+#include "helper/url_policy.h"
+#include "l10n/localization_scope.h"
+#include "post_detail_controller.h"
+#include "services/history_manager.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <algorithm>
+
+BookDetailsController::BookDetailsController(QObject *parent)
+    : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>())
+{
+    // A theme switch blends colours over a few frames: restyle once they settle.
+    m_restyleTimer.setSingleShot(true);
+    m_restyleTimer.setInterval(60);
+    connect(&m_restyleTimer, &QTimer::timeout, this, [this] {
+        if (!m_theme && hasContent())
+            _buildHighlightedText();
+    });
+    AppTheme *theme = AppTheme::instance();
+    connect(theme, &AppTheme::colorsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
+    connect(theme, &AppTheme::fontsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
+}
+
+BookDetailsController::~BookDetailsController()
+{
+    _savePageState();
+}
+
+void BookDetailsController::setStyleTheme(const StyleTheme &theme)
+{
+    m_theme = theme;
+    if (hasContent())
+        _buildHighlightedText();
+}
+
+QString BookDetailsController::_getFileIcon(const QString &type)
+{
+    const QString t = type.toLower();
+    if (t == u"pdf")
+        return QStringLiteral("picture_as_pdf");
+    if (t == u"doc" || t == u"docx")
+        return QStringLiteral("description");
+    if (t == u"epub")
+        return QStringLiteral("menu_book");
+    return QStringLiteral("insert_drive_file");
+}
+
+QVariantList BookDetailsController::files() const
+{
+    QVariantList list;
+    if (!m_details)
+        return list;
+    for (const BookFile &f : m_details->files)
+        list.append(QVariantMap{{QStringLiteral("name"), f.Name},
+            {QStringLiteral("type"), f.Type.value_or(QString())},
+            {QStringLiteral("urlAddress"), f.UrlAddress.value_or(QString())},
+            {QStringLiteral("icon"), _getFileIcon(f.Type.value_or(QString()))}});
+    return list;
+}
+
+QVariantList BookDetailsController::attachments() const
+{
+    QVariantList list;
+    if (!m_details)
+        return list;
+    for (const PostFile &f : AppUtils::fromBookFiles(m_details->files))
+        list.append(f.toJson().toVariantMap());
+    return list;
+}
+
+QStringList BookDetailsController::subjects() const
+{
+    return hasContent() ? m_details->content->Subjects : QStringList();
+}
+
+QVariantList BookDetailsController::footnotes() const
+{
+    QVariantList list;
+    if (!hasContent())
+        return list;
+    for (const Footnote &f : m_details->content->FootNotes)
+        list.append(QVariantMap{{QStringLiteral("number"), f.number}, {QStringLiteral("text"), f.text}});
+    return list;
+}
+
+int BookDetailsController::footnoteCount() const
+{
+    return hasContent() ? int(m_details->content->FootNotes.size()) : 0;
+}
+
+QVariantMap BookDetailsController::footnote(qint64 number) const
+{
+    if (hasContent()) {
+        for (const Footnote &f : m_details->content->FootNotes)
+            if (f.number == number)
+                return {{QStringLiteral("number"), f.number}, {QStringLiteral("text"), f.text}};
+    }
+    return {{QStringLiteral("number"), number}, {QStringLiteral("text"), QString()}};
+}
+
+QString BookDetailsController::highlightKey(int index) const
+{
+    return index >= 0 && index < m_matches.size() ? QStringLiteral("match-") + QString::number(index)
+                                                  : QString();
+}
+
+QString BookDetailsController::pageTitle() const
+{
+    LocalizationScope *scope = LocalizationScope::instance();
+    const QString label
+        = scope ? scope->translate(QStringLiteral("Page Title")) : QStringLiteral("Page Title");
+    return label + u' ' + title();
+}
+
+QVariantMap BookDetailsController::pageState() const
+{
+    if (!m_details)
+        return {};
+    return {{QStringLiteral("pageType"), QStringLiteral("Book")},
+        {QStringLiteral("pageId"), QString::number(m_bookId)},
+        {QStringLiteral("scrollPosition"), m_renderedScrollOffset}, {QStringLiteral("title"), pageTitle()},
+        {QStringLiteral("subtitle"), QVariant()}};
+}
+
+void BookDetailsController::_loadData()
+{
+    m_loading = true;
+    emit loadingChanged();
+    // Every step continues only while this page exists.
+    DatabaseHelper::instance()
+        .getBookDetails(m_bookId)
+        .then(this, [this](BookDetails details) { applyLoaded(std::move(details)); })
+        .onFailed(this, [this] {
+            // No such book (or no database): the header with its back
+            // action and a message instead of a progress ring for ever.
+            m_notFound = true;
+            m_loading = false;
+            emit loadingChanged();
+        });
+}
+
+void BookDetailsController::applyLoaded(BookDetails details)
+{
+    m_details = std::move(details);
+    m_footnoteKeys.clear();
+    m_subjectKeys.clear();
+    if (m_details->content) {
+        const BookContent &content = *m_details->content;
+        // A number that occurs twice keeps the key made last; the keys of a
+        // number are equal anyway.
+        for (const Footnote &f : content.FootNotes)
+            m_footnoteKeys.insert(f.number, QStringLiteral("footnote-") + QString::number(f.number));
+        for (int i = 0; i < content.Subjects.size(); ++i)
+            if (!m_subjectKeys.contains(content.Subjects[i]))
+                m_subjectKeys.insert(content.Subjects[i], QStringLiteral("subject-") + QString::number(i));
+        // The folded words are made while the reader looks at the first page.
+        PhraseIndex::buildInBackground(content.Text)
+            .then(this,
+                [this](std::shared_ptr<const PhraseIndex> index) { m_searcher->setIndex(std::move(index)); });
+    }
+    emit bookChanged();
+    if (m_details->content && !m_searchQuery.isEmpty())
+        _performSearch(m_searchQuery);
+    else
+        _buildHighlightedText();
+    m_loading = false;
+    emit loadingChanged();
+    if (m_initialScrollPosition > 0)
+        emit restoreScrollRequested(m_initialScrollPosition);
+}
+
+void BookDetailsController::_performSearch(const QString &query)
+{
+    const bool hadSearch = !m_matches.isEmpty() || !m_query.isEmpty();
+    m_matches.clear();
+    if (!hasContent() || query.size() < kMinQueryLength) {
+        m_query.clear();
+        m_currentMatch = 0;
+        emit searchChanged();
+        if (hadSearch)
+            _buildHighlightedText();
+        return;
+    }
+    const QString &text = m_details->content->Text;
+    const QList<PhraseSearchResult> hits = m_searcher->searchNormalized(text, query);
+    for (const PhraseSearchResult &hit : hits)
+        if (!hit.positions.isEmpty())
+            m_matches.append({hit.positions.first().start, hit.positions.last().end});
+    m_query = query;
+    m_currentMatch = m_matches.isEmpty() ? 0 : 1;
+    emit searchChanged();
+    if (hadSearch || !m_matches.isEmpty())
+        _buildHighlightedText();
+    if (!m_matches.isEmpty())
+        emit scrollToMatchRequested(0);
+}
+
+void BookDetailsController::_navigateToMatch(int step)
+{
+    if (m_matches.isEmpty())
+        return;
+    const int index = m_currentMatch - 1 + step;
+    if (index < 0 || index >= m_matches.size())
+        return;
+    m_currentMatch = index + 1;
+    emit searchChanged();
+    _buildHighlightedText();
+    emit scrollToMatchRequested(index);
+}
+
+void BookDetailsController::_buildHighlightedText()
+{
+    if (!hasContent()) {
+        if (!m_pieces.isEmpty()) {
+            m_pieces.clear();
+            emit piecesChanged();
+        }
+        return;
+    }
+    const BookContent &content = *m_details->content;
+    const StyleTheme theme = m_theme ? *m_theme : PostDetailController::currentStyleTheme();
+    QList<TextEntity> highlights;
+    std::optional<QStringList> highlightKeys;
+    if (!m_matches.isEmpty()) {
+        const int length = int(content.Text.size());
+        QStringList keys;
+        keys.reserve(m_matches.size());
+        for (int i = 0; i < m_matches.size(); ++i) {
+            keys.append(QStringLiteral("match-") + QString::number(i));
+            const auto [start, end] = m_matches[i];
+            if (start >= length || end > length)
+                continue;
+            TextEntity e;
+            e.Id = -1;
+            e.EntityName = QStringLiteral("search_highlight");
+            e.EntityId = i;
+            e.Type
+                = m_currentMatch == i + 1 ? QStringLiteral("current_highlight") : QStringLiteral("highlight");
+            e.Offset = start;
+            e.Length = end - start;
+            highlights.append(std::move(e));
+        }
+        std::stable_sort(highlights.begin(), highlights.end(),
+            [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
+        highlightKeys = std::move(keys);
+    }
+    m_pieces = StyledTextBuilder::buildTextSpansWithKeys(content.Text, highlights, theme, content.Subjects,
+        content.FootNotes, m_footnoteKeys, highlightKeys, m_subjectKeys);
+    m_renderedScrollOffset = m_lastScrollOffset;
+    emit piecesChanged();
+}
+
+void BookDetailsController::_saveScrollPosition(double offset)
+{
+    m_lastScrollOffset = offset;
+    emit scrollChanged();
+}
+
+QString BookDetailsController::_openFile(int index)
+{
+    if (!m_details || index < 0 || index >= m_details->files.size())
+        return QString();
+    const BookFile &file = m_details->files[index];
+    if (!file.UrlAddress)
+        return QString();
+    const QUrl url(*file.UrlAddress);
+    // Content decides the address: only web and mail addresses leave the program.
+    if (UrlPolicy::isSafeToOpen(url) && QDesktopServices::openUrl(url))
+        return QString();
+    LocalizationScope *scope = LocalizationScope::instance();
+    const QString key = QStringLiteral("Displaying {filetype} files is not supported");
+    const QString type = file.Type.value_or(QString());
+    if (!scope)
+        return QString(key).replace(QStringLiteral("{filetype}"), type);
+    return scope->translate(key, QVariantMap{{QStringLiteral("filetype"), type}});
+}
+
+void BookDetailsController::_savePageState()
+{
+    if (!m_details || m_saved)
+        return;
+    m_saved = true;
+    PageState state{QStringLiteral("Book"), QString::number(m_bookId), m_lastScrollOffset, pageTitle(),
+        std::nullopt, PageState::now()};
+    HistoryManager::savePageState(state);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "helper/styled_text_builder.h"
+#include "helper/text_search_normalizer.h"
+#include "models/book_details.h"
+
+#include <QHash>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+// The state of the book reader: the book with its text, subjects,
+// footnotes and files, the in-book search with the current match, the
+// pieces of the text and the scroll offset recorded on leaving.
+class BookDetailsController : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // Inputs, in the order the openers give them.
+    Q_PROPERTY(qint64 bookId MEMBER m_bookId NOTIFY inputsChanged)
+    Q_PROPERTY(QString pageType MEMBER m_pageType NOTIFY inputsChanged)
+    Q_PROPERTY(double initialScrollPosition MEMBER m_initialScrollPosition NOTIFY inputsChanged)
+    Q_PROPERTY(QString searchQuery MEMBER m_searchQuery NOTIFY inputsChanged)
+
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool notFound READ notFound NOTIFY loadingChanged)
+    Q_PROPERTY(QString title READ title NOTIFY bookChanged)
+    Q_PROPERTY(bool hasContent READ hasContent NOTIFY bookChanged)
+    Q_PROPERTY(bool hasFiles READ hasFiles NOTIFY bookChanged)
+    Q_PROPERTY(QVariantList files READ files NOTIFY bookChanged)
+    // The files as attachment records, for the file manager.
+    Q_PROPERTY(QVariantList attachments READ attachments NOTIFY bookChanged)
+    Q_PROPERTY(QStringList subjects READ subjects NOTIFY bookChanged)
+    Q_PROPERTY(QVariantList footnotes READ footnotes NOTIFY bookChanged)
+    Q_PROPERTY(int footnoteCount READ footnoteCount NOTIFY bookChanged)
+    Q_PROPERTY(QString query READ query NOTIFY searchChanged)
+    Q_PROPERTY(int matchCount READ matchCount NOTIFY searchChanged)
+    // Counted from 1; 0 when there is none.
+    Q_PROPERTY(int currentMatch READ currentMatch NOTIFY searchChanged)
+    Q_PROPERTY(QVariant pieces READ pieces NOTIFY piecesChanged)
+    Q_PROPERTY(double lastScrollOffset READ lastScrollOffset NOTIFY scrollChanged)
+    // The page as the bookmark toggle stores it: the offset of the last re-render.
+    Q_PROPERTY(QVariantMap pageState READ pageState NOTIFY piecesChanged)
+public:
+    static constexpr int kMinQueryLength = 3;
+
+    explicit BookDetailsController(QObject *parent = nullptr);
+    ~BookDetailsController() override;
+
+    bool loading() const { return m_loading; }
+    bool notFound() const { return m_notFound; }
+    QString title() const { return m_details ? m_details->book.Name : QString(); }
+    bool hasContent() const { return m_details && m_details->content.has_value(); }
+    bool hasFiles() const { return m_details && !m_details->files.isEmpty(); }
+    QVariantList files() const;
+    QVariantList attachments() const;
+    QStringList subjects() const;
+    QVariantList footnotes() const;
+    int footnoteCount() const;
+    QString query() const { return m_query; }
+    int matchCount() const { return int(m_matches.size()); }
+    int currentMatch() const { return m_currentMatch; }
+    QVariant pieces() const { return QVariant::fromValue(m_pieces); }
+    QList<StyledPiece> pieceList() const { return m_pieces; }
+    double lastScrollOffset() const { return m_lastScrollOffset; }
+    QVariantMap pageState() const;
+    const std::optional<BookDetails> &details() const { return m_details; }
+    QList<std::pair<int, int>> matches() const { return m_matches; }
+
+    // The theme the text is styled with; the theme in force unless set.
+    void setStyleTheme(const StyleTheme &theme);
+
+    // The Material icon of a file type, compared in lower case.
+    Q_INVOKABLE static QString _getFileIcon(const QString &type);
+    // The scroll keys of matches, subjects and footnotes ("" when none).
+    Q_INVOKABLE QString highlightKey(int index) const;
+    Q_INVOKABLE QString subjectKey(const QString &subject) const { return m_subjectKeys.value(subject); }
+    Q_INVOKABLE QString footnoteKey(qint64 number) const { return m_footnoteKeys.value(number); }
+    // The first footnote with a number, or one with that number and no text.
+    Q_INVOKABLE QVariantMap footnote(qint64 number) const;
+
+    Q_INVOKABLE void _loadData();
+    Q_INVOKABLE void _performSearch(const QString &query);
+    // -1 or +1; no wrap-around.
+    Q_INVOKABLE void _navigateToMatch(int step);
+    Q_INVOKABLE void _saveScrollPosition(double offset);
+    // Opens the file at `index` of the file list when it is a web or mail
+    // address; otherwise gives the message to show ("" when it opened, or
+    // when the file has no address).
+    Q_INVOKABLE QString _openFile(int index);
+    // Records the book in the history once; nothing when it never loaded.
+    Q_INVOKABLE void _savePageState();
+
+    void classBegin() override { }
+    void componentComplete() override { _loadData(); }
+
+signals:
+    void inputsChanged();
+    void loadingChanged();
+    void bookChanged();
+    void searchChanged();
+    void piecesChanged();
+    void scrollChanged();
+    // After the next frame the view scrolls the match's anchor to 30 %.
+    void scrollToMatchRequested(int index);
+    // After the next frame the view scrolls to the saved position (400 ms).
+    void restoreScrollRequested(double position);
+
+private:
+    void applyLoaded(BookDetails details);
+    void _buildHighlightedText();
+    QString pageTitle() const;
+
+    qint64 m_bookId = 0;
+    QString m_pageType = QStringLiteral("Book");
+    double m_initialScrollPosition = 0;
+    QString m_searchQuery;
+
+    bool m_loading = true;
+    bool m_notFound = false;
+    bool m_saved = false;
+    std::optional<BookDetails> m_details;
+    QString m_query;
+    QList<std::pair<int, int>> m_matches;
+    int m_currentMatch = 0;
+    QHash<qint64, QString> m_footnoteKeys;
+    QHash<QString, QString> m_subjectKeys;
+    double m_lastScrollOffset = 0;
+    double m_renderedScrollOffset = 0;
+    std::unique_ptr<TextSearchNormalizer> m_searcher;
+    std::optional<StyleTheme> m_theme;
+    QList<StyledPiece> m_pieces;
+    QTimer m_restyleTimer;
+};
