@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -233,6 +234,41 @@ INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1
         click(child(cards(screen, u"bookmarksList"_s).first(), u"pageStateDelete"_s));
         QTRY_VERIFY(child(screen, u"bookmarksListEmpty"_s)->isVisible());
         QVERIFY(HistoryManager::readList(HistoryManager::kBookmarksKey).isEmpty());
+    }
+
+    // A reload changes only the entries that changed, so the other cards
+    // stay as they are; the order stays the store's.
+    void reloadChangesOnlyWhatChanged()
+    {
+        HistoryManager::writeList(HistoryManager::kHistoryKey,
+                                  {page(u"Post"_s, u"1"_s, 0, u"A"_s), page(u"Post"_s, u"2"_s, 0, u"B"_s),
+                                   page(u"Post"_s, u"3"_s, 0, u"C"_s)});
+        QQuickItem *screen = openScreen();
+        QVERIFY(screen);
+        PageStateListModel *model = controllerOf(screen)->history();
+        QCOMPARE(model->rowCount(), 3);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+
+        controllerOf(screen)->removeFromHistory(1);
+        QTRY_COMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 1);
+        QCOMPARE(removed.first().at(2).toInt(), 1);
+        QCOMPARE(model->data(model->index(0), PageStateListModel::TitleRole).toString(), u"A"_s);
+        QCOMPARE(model->data(model->index(1), PageStateListModel::TitleRole).toString(), u"C"_s);
+
+        // A page saved meanwhile comes in at the front; one moved to the
+        // front is a removal and an insertion.
+        HistoryManager::savePageState(page(u"Post"_s, u"3"_s, 5, u"C2"_s));
+        QTest::qWait(20);
+        controllerOf(screen)->loadData();
+        QTRY_VERIFY(!controllerOf(screen)->loading());
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->data(model->index(0), PageStateListModel::TitleRole).toString(), u"C2"_s);
+        QCOMPARE(model->data(model->index(1), PageStateListModel::TitleRole).toString(), u"A"_s);
+        QVERIFY(inserted.size() >= 1);
+        QCOMPARE(resets.size(), 0);
     }
 
     // The lists are read again on request, not behind the user's back.

@@ -3,6 +3,8 @@
 #include "helper/app_utils.h"
 #include "locale_provider.h"
 
+#include <algorithm>
+
 QVariant PageStateListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -41,11 +43,32 @@ QHash<int, QByteArray> PageStateListModel::roleNames() const
 
 void PageStateListModel::setStates(const QList<PageState> &states)
 {
-    const bool countChanges = states.size() != m_states.size();
-    beginResetModel();
-    m_states = states;
-    endResetModel();
-    if (countChanges)
+    // A reload usually differs from what is shown by one removed or one
+    // added entry: change only that stretch, so the cards around it stay
+    // (and a list of a thousand bookmarks is not built again).
+    const qsizetype oldSize = m_states.size();
+    const qsizetype newSize = states.size();
+    qsizetype prefix = 0;
+    while (prefix < oldSize && prefix < newSize && m_states.at(prefix) == states.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < oldSize - prefix && suffix < newSize - prefix
+        && m_states.at(oldSize - 1 - suffix) == states.at(newSize - 1 - suffix))
+        ++suffix;
+    const int removedLast = int(oldSize - suffix - 1);
+    const int insertedLast = int(newSize - suffix - 1);
+    if (removedLast >= prefix) {
+        beginRemoveRows({}, int(prefix), removedLast);
+        m_states.remove(prefix, removedLast - prefix + 1);
+        endRemoveRows();
+    }
+    if (insertedLast >= prefix) {
+        beginInsertRows({}, int(prefix), insertedLast);
+        m_states.insert(prefix, insertedLast - prefix + 1, PageState());
+        std::copy(states.begin() + prefix, states.begin() + insertedLast + 1, m_states.begin() + prefix);
+        endInsertRows();
+    }
+    if (newSize != oldSize)
         emit countChanged();
 }
 
