@@ -1,5 +1,8 @@
 #include "app_startup.h"
+#include "data/database_helper.h"
+#include "data/search_index.h"
 
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -17,5 +20,14 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     AppStartup::showMainWindow(window);
+    // Once the content database is open, the search's side index is
+    // checked, and built in the background when it is missing or old.
+    auto *opened = new QFutureWatcher<sqlite3 *>(&app);
+    QObject::connect(opened, &QFutureWatcherBase::finished, opened, [opened] {
+        if (!opened->future().isCanceled())
+            SearchIndex::instance().ensure();
+        opened->deleteLater();
+    });
+    opened->setFuture(DatabaseHelper::instance().database());
     return app.exec();
 }

@@ -4,10 +4,14 @@
 //
 //   ./build/bench/bench_search                 phrase locator only
 //   ./build/bench/bench_search --db <large.db>  and the global search
+//   ./build/bench/bench_search --db <dir>/qelna.db --paths
+//                                              the scan beside the side index
+//                                              (built first, next to the file)
 //   options: --mb <size of the generated text, default 10>
 #include "data/database_helper.h"
 #include "data/database_initializer.h"
 #include "data/database_worker.h"
+#include "data/search_index.h"
 #include "data/sql.h"
 #include "helper/text_search_normalizer.h"
 #include "models/normalized_content.h"
@@ -18,14 +22,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
@@ -391,6 +398,188 @@ void benchGlobalSearch(const QString &databasePath)
     DatabaseHelper::resetForTesting();
 }
 
+// Resident and peak memory of the process, in MB, from /proc.
+double procMb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct StreamTiming
+{
+    double firstPageMs = -1; // the first 20 hits (or the whole list when shorter)
+    double fullMs = 0;
+    qint64 hits = 0;
+};
+
+// One stream of the new path, timed to its first page and to its end.
+StreamTiming timeStream(const QString &normalized, const QString &code)
+{
+    StreamTiming out;
+    QElapsedTimer t;
+    t.start();
+    QFuture<QList<SearchResult>> f = DatabaseHelper::instance().searchStream(normalized, code);
+    int seen = 0;
+    while (!f.isFinished() || seen < f.resultCount()) {
+        if (seen < f.resultCount()) {
+            out.hits += f.resultAt(seen++).size();
+            if (out.firstPageMs < 0 && out.hits >= DatabaseHelper::kInlineSnippets)
+                out.firstPageMs = msSince(t);
+        } else {
+            QThread::usleep(200);
+        }
+    }
+    out.fullMs = msSince(t);
+    if (out.firstPageMs < 0)
+        out.firstPageMs = out.fullMs;
+    return out;
+}
+
+void benchSearchPaths(const QString &databasePath)
+{
+    const QFileInfo info(databasePath);
+    DatabaseInitializerSqlite3::setDatabasesDirectory(info.absolutePath());
+    DatabaseHelper &helper = DatabaseHelper::instance();
+    helper.database().waitForFinished();
+    SearchIndex::setDirectory(info.absolutePath() + QStringLiteral("/search-index"));
+    SearchIndex &index = SearchIndex::instance();
+
+    printf("== Side trigram index for %s\n", qPrintable(databasePath));
+    const double idleMb = procMb("VmRSS:");
+    resetPeak();
+    const std::clock_t cpu0 = std::clock();
+    QElapsedTimer t;
+    t.start();
+    const bool existed = QFile::exists(SearchIndex::indexPath());
+    index.ensure();
+    index.waitForIdle();
+    QCoreApplication::processEvents();
+    const double buildMs = msSince(t);
+    const double cpuS = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    const double indexMb = double(QFileInfo(SearchIndex::indexPath()).size()) / 1e6;
+    qint64 textBytes = 0;
+    helper
+        .run<int>([&](sqlite3 *db) {
+            textBytes = Sql::query(
+                db, QStringLiteral("SELECT sum(length(CAST(Content AS BLOB))) AS b FROM NormalizedContent"))
+                            .first()
+                            .value(QStringLiteral("b"))
+                            .toLongLong();
+            return 0;
+        })
+        .waitForFinished();
+    printf("%s in %.1f s (process CPU %.1f s); %.0f MB on disk for %.0f MB of index text (%.2f); peak %.0f MB"
+           " above %.0f MB idle; state %d\n",
+        existed ? "checked" : "built", buildMs / 1000, cpuS, indexMb, double(textBytes) / 1e6,
+        indexMb * 1e6 / double(textBytes), procMb("VmHWM:") - idleMb, idleMb, int(index.state()));
+
+    for (const QString &code : {QStringLiteral("fa"), QStringLiteral("ar"), QStringLiteral("en")}) {
+        ScanData scan;
+        helper
+            .run<int>([&](sqlite3 *db) {
+                sqlite3_stmt *st = nullptr;
+                sqlite3_prepare_v2(db,
+                    "SELECT nc.Content FROM NormalizedContent nc JOIN Language l ON nc.LanguageId = l.Id"
+                    " WHERE l.UniqueSeoCode = ? LIMIT 3000",
+                    -1, &st, nullptr);
+                const QByteArray c = code.toUtf8();
+                sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    scan.index.append(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                        sqlite3_column_bytes(st, 0));
+                    scan.index.append('\n');
+                }
+                sqlite3_finalize(st);
+                return 0;
+            })
+            .waitForFinished();
+        if (scan.index.isEmpty())
+            continue;
+        const auto [rare, common] = pickWords(scan.index, code);
+        const QStringList sample = QString::fromUtf8(scan.index.left(200000)).split(u' ', Qt::SkipEmptyParts);
+        QString phrase;
+        for (qsizetype k = 100; k + 3 < sample.size() && phrase.isEmpty(); ++k) {
+            const QString p = sample.mid(k, 3).join(u' ');
+            if (!p.contains(u'\n') && SearchService::_normalizeQuery(p, code) == p)
+                phrase = p;
+        }
+        QString marked;
+        for (QChar c : common)
+            marked += QString(c) + (code == u"en" ? QString() : QString(QChar(0x064E)));
+        struct Query
+        {
+            QString name;
+            QString typed;
+        };
+        const QString stopWords = code == u"fa" ? QStringLiteral("\u0627\u0632 \u0628\u0647")
+            : code == u"ar"                     ? QStringLiteral("\u0641\u064A \u0645\u0646")
+                                                : QStringLiteral("the of");
+        QList<Query> queries{{QStringLiteral("rare phrase"), rare}, {QStringLiteral("common word"), common},
+            {QStringLiteral("one character"), common.first(1)},
+            {QStringLiteral("two characters"), common.first(2)},
+            {QStringLiteral("stop words only"), stopWords}, {QStringLiteral("three-word phrase"), phrase},
+            {QStringLiteral("no hit"), QStringLiteral("qzqzqzq")}};
+        if (code == u"ar")
+            queries.append({QStringLiteral("vowel marks"), marked});
+        printf("-- %s\n%-18s %8s %10s %12s %10s %10s %8s  %s\n", qPrintable(code), "query", "hits", "scan ms",
+            "first 20 ms", "full ms", "+MB peak", "index", "same as the scan");
+        for (const Query &q : queries) {
+            const QString normalized = SearchService::_normalizeQuery(q.typed, code);
+            QElapsedTimer s;
+            s.start();
+            const QList<SearchResult> reference
+                = helper.search(normalized, code, DatabaseHelper::SearchPath::Scan).result();
+            const double scanMs = msSince(s);
+            const double before = procMb("VmRSS:");
+            resetPeak();
+            const int answered = SearchIndex::answeredByIndex();
+            const StreamTiming timing = timeStream(normalized, code);
+            const double peak = procMb("VmHWM:") - before;
+            const bool byIndex = SearchIndex::answeredByIndex() != answered;
+            const QList<SearchResult> best
+                = helper.search(normalized, code, DatabaseHelper::SearchPath::Best).result();
+            QString verdict = QStringLiteral("identical");
+            if (best.size() != reference.size())
+                verdict = QStringLiteral("%1 hits vs %2").arg(best.size()).arg(reference.size());
+            else
+                for (qsizetype i = 0; i < best.size(); ++i)
+                    if (!(best.at(i) == reference.at(i))) {
+                        verdict = QStringLiteral("first difference at hit %1").arg(i);
+                        break;
+                    }
+            printf("%-18s %8lld %10.1f %12.1f %10.1f %10.1f %8s  %s\n", qPrintable(q.name), timing.hits,
+                scanMs, timing.firstPageMs, timing.fullMs, peak, byIndex ? "yes" : "no", qPrintable(verdict));
+        }
+        // A newer search replacing a running one: how soon the older stops.
+        QFuture<QList<SearchResult>> older
+            = helper.searchStream(SearchService::_normalizeQuery(stopWords, code), code);
+        while (older.resultCount() == 0 && !older.isFinished())
+            QThread::usleep(200);
+        QElapsedTimer c;
+        c.start();
+        older.cancel();
+        QFuture<QList<SearchResult>> newer = helper.searchStream(rare, code);
+        while (!older.isFinished())
+            QThread::usleep(100);
+        const double stopMs = msSince(c);
+        newer.waitForFinished();
+        printf(
+            "replaced while running: the older search stopped after %.1f ms; the newer was done at %.1f ms\n",
+            stopMs, msSince(c));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -409,6 +598,8 @@ int main(int argc, char **argv)
     if (databasePath.isEmpty())
         printf("global search: no --db given (the large database is written by"
                " velorin_content_generator --large --out <file>)\n");
+    else if (args.contains(QStringLiteral("--paths")))
+        benchSearchPaths(databasePath);
     else
         benchGlobalSearch(databasePath);
     return 0;

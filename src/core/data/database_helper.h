@@ -82,7 +82,22 @@ public:
     QFuture<QList<MafatihTopic>> searchMafatihTopics(const QString &text);
 
     // Global search over the index (database_helper_search.cpp).
-    QFuture<QList<SearchResult>> search(const QString &normalizedQuery, const QString &languageCode);
+    // Which way the matching index rows are found: the side trigram index
+    // when it is ready and the pattern allows it, else the scan; or always
+    // the scan (the reference the index path is checked against).
+    enum class SearchPath { Best, Scan };
+    QFuture<QList<SearchResult>> search(const QString &normalizedQuery, const QString &languageCode,
+                                        SearchPath path = SearchPath::Best);
+    // The same hits as they are found: each result of the future is the
+    // next batch, in index order. The first kInlineSnippets hits carry
+    // their snippets; the later ones come with an empty snippet, which
+    // searchSnippets() makes when a screen needs it. Cancelling the future
+    // stops the work on the worker, inside a running statement too.
+    static constexpr int kInlineSnippets = 20;
+    QFuture<QList<SearchResult>> searchStream(const QString &normalizedQuery, const QString &languageCode,
+                                              SearchPath path = SearchPath::Best);
+    // The snippets of `hits` (their entityName and entityId), in order.
+    QFuture<QStringList> searchSnippets(const QList<SearchResult> &hits, const QString &normalizedQuery);
 
     // The same reads on the worker, for work that already holds the connection.
     static QList<PostFile> readPostFiles(sqlite3 *db, qint64 postId);
@@ -101,11 +116,21 @@ private:
     // The steps of search(), run on the worker (database_helper_search.cpp).
     static QList<NormalizedContent> _searchNormalizedContent(sqlite3 *db, const QString &normalizedQuery,
                                                              const QString &languageCode);
+    // The hit of an index row with its title and additional data; the
+    // snippet only when `withSnippet`.
     static std::optional<SearchResult> _processPost(sqlite3 *db, const NormalizedContent &indexRow,
-                                                    const QString &normalizedQuery);
+                                                    const QString &normalizedQuery, bool withSnippet = true);
     static std::optional<SearchResult> _processBookContent(sqlite3 *db, const NormalizedContent &indexRow,
-                                                           const QString &normalizedQuery);
+                                                           const QString &normalizedQuery,
+                                                           bool withSnippet = true);
     static QString _extractSnippet(const QString &text, const QString &normalizedQuery);
+    // Every hit in order to `each` (false stops); snippets only for the
+    // first `inlineSnippets` hits. `cancelled` is polled between rows and
+    // inside statements.
+    static void _runSearch(sqlite3 *db, const QString &normalizedQuery, const QString &languageCode,
+                           SearchPath path, int inlineSnippets, const std::function<bool()> &cancelled,
+                           const std::function<bool(SearchResult &&)> &each);
+    static QString _snippetOf(sqlite3 *db, const SearchResult &hit, const QString &normalizedQuery);
     friend class DatabaseSearchProbe; // tests and benchmarks time and check the steps apart
 
     std::atomic<sqlite3 *> m_slot{nullptr};

@@ -1,10 +1,15 @@
 // The global search over the index table NormalizedContent.
 #include "data/database_helper.h"
+#include "data/search_index.h"
 #include "data/sql.h"
 #include "helper/text_normalizer.h"
 #include "models/normalized_content.h"
 #include "models/search_result.h"
 
+#include <QElapsedTimer>
+#include <QPromise>
+#include <limits>
+#include <sqlite3.h>
 #include <unicode/casemap.h>
 #include <unicode/edits.h>
 
@@ -41,24 +46,154 @@ LoweredText lowerWithEdits(const QString &text)
 
 } // namespace
 
-QFuture<QList<SearchResult>> DatabaseHelper::search(
-    const QString &normalizedQuery, const QString &languageCode)
+namespace {
+
+// While alive, SQLite polls `cancelled` every few thousand steps of a
+// running statement and cuts it short when it answers true, so a long
+// LIKE over the whole index stops soon after its search is dropped.
+class CancelGuard
 {
-    return run<QList<SearchResult>>([normalizedQuery, languageCode](sqlite3 *db) {
+public:
+    CancelGuard(sqlite3 *db, const std::function<bool()> &cancelled) : m_db(db), m_cancelled(cancelled)
+    {
+        if (m_cancelled)
+            sqlite3_progress_handler(m_db, 4000, &CancelGuard::poll, this);
+    }
+    ~CancelGuard()
+    {
+        if (m_cancelled)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    CancelGuard(const CancelGuard &) = delete;
+    CancelGuard &operator=(const CancelGuard &) = delete;
+
+private:
+    static int poll(void *self) { return static_cast<CancelGuard *>(self)->m_cancelled() ? 1 : 0; }
+    sqlite3 *m_db;
+    const std::function<bool()> &m_cancelled;
+};
+
+// The columns of an index row without its text, which the search never
+// uses once the row matched; the reader still sees that it was a text.
+const QString kIndexRowColumns
+    = QStringLiteral("nc.Id, nc.EntityId, nc.EntityName,"
+                     " CASE WHEN typeof(nc.Content) = 'text' THEN '' ELSE nc.Content END AS Content,"
+                     " nc.CreatedOn, nc.EditedOn, nc.LanguageId");
+
+} // namespace
+
+QFuture<QList<SearchResult>> DatabaseHelper::search(
+    const QString &normalizedQuery, const QString &languageCode, SearchPath path)
+{
+    return run<QList<SearchResult>>([normalizedQuery, languageCode, path](sqlite3 *db) {
         // Rows one at a time, in index order; any failure fails the whole
         // search and the hits built so far are dropped with it.
         QList<SearchResult> hits;
-        for (const NormalizedContent &row : _searchNormalizedContent(db, normalizedQuery, languageCode)) {
-            std::optional<SearchResult> hit;
-            if (row.EntityName == u"BookContent")
-                hit = _processBookContent(db, row, normalizedQuery);
-            else if (row.EntityName == u"Post")
-                hit = _processPost(db, row, normalizedQuery);
-            if (hit)
-                hits.append(std::move(*hit));
-        }
+        _runSearch(db, normalizedQuery, languageCode, path, std::numeric_limits<int>::max(), {},
+            [&hits](SearchResult &&hit) {
+                hits.append(std::move(hit));
+                return true;
+            });
         return hits;
     });
+}
+
+QFuture<QList<SearchResult>> DatabaseHelper::searchStream(
+    const QString &normalizedQuery, const QString &languageCode, SearchPath path)
+{
+    QFuture<sqlite3 *> opening = database();
+    auto promise = std::make_shared<QPromise<QList<SearchResult>>>();
+    QFuture<QList<SearchResult>> future = promise->future();
+    promise->start();
+    DatabaseWorker::pool()->start([promise, opening, normalizedQuery, languageCode, path]() {
+        const std::function<bool()> cancelled = [&promise] { return promise->isCanceled(); };
+        try {
+            // A search dropped while it waited in the queue costs nothing.
+            if (!cancelled()) {
+                sqlite3 *db = opening.result();
+                QList<SearchResult> batch;
+                int delivered = 0;
+                QElapsedTimer sinceFlush;
+                sinceFlush.start();
+                auto flush = [&] {
+                    delivered += int(batch.size());
+                    promise->addResult(std::move(batch));
+                    batch = {};
+                    sinceFlush.restart();
+                };
+                _runSearch(db, normalizedQuery, languageCode, path, kInlineSnippets, cancelled,
+                    [&](SearchResult &&hit) {
+                        batch.append(std::move(hit));
+                        const qsizetype total = delivered + batch.size();
+                        // The first page as soon as it is whole (or soon, when
+                        // hits are sparse), then fewer, larger batches.
+                        if (total == kInlineSnippets
+                            || (total < kInlineSnippets && sinceFlush.elapsed() >= 16) || batch.size() >= 500
+                            || sinceFlush.elapsed() >= 100)
+                            flush();
+                        return !cancelled();
+                    });
+                if (!batch.isEmpty() && !cancelled())
+                    flush();
+            }
+        } catch (const QException &e) {
+            // A statement cut short because the search was dropped is no failure.
+            if (!cancelled())
+                promise->setException(e);
+        } catch (...) {
+            if (!cancelled())
+                promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<QStringList> DatabaseHelper::searchSnippets(
+    const QList<SearchResult> &hits, const QString &normalizedQuery)
+{
+    return run<QStringList>([hits, normalizedQuery](sqlite3 *db) {
+        QStringList snippets;
+        snippets.reserve(hits.size());
+        for (const SearchResult &hit : hits)
+            snippets.append(_snippetOf(db, hit, normalizedQuery));
+        return snippets;
+    });
+}
+
+void DatabaseHelper::_runSearch(sqlite3 *db, const QString &normalizedQuery, const QString &languageCode,
+    SearchPath path, int inlineSnippets, const std::function<bool()> &cancelled,
+    const std::function<bool(SearchResult &&)> &each)
+{
+    CancelGuard guard(db, cancelled);
+    Sql::ScopedStatementCache statements(db);
+    int made = 0;
+    auto process = [&](const NormalizedContent &row) {
+        if (cancelled && cancelled())
+            return false;
+        std::optional<SearchResult> hit;
+        const bool withSnippet = made < inlineSnippets;
+        if (row.EntityName == u"BookContent")
+            hit = _processBookContent(db, row, normalizedQuery, withSnippet);
+        else if (row.EntityName == u"Post")
+            hit = _processPost(db, row, normalizedQuery, withSnippet);
+        if (!hit)
+            return true;
+        ++made;
+        return each(std::move(*hit));
+    };
+    if (path == SearchPath::Best
+        && SearchIndex::forEachCandidate(db, normalizedQuery, languageCode, cancelled, kIndexRowColumns,
+            [&](const Row &r) { return process(NormalizedContent::fromMap(r)); }))
+        return;
+    // The scan: the index statement of the global search, reading only the
+    // columns that the hits use.
+    Sql::forEach(db,
+        QStringLiteral("SELECT ") + kIndexRowColumns
+            + QStringLiteral(" FROM NormalizedContent nc JOIN Language l ON nc.LanguageId = l.Id"
+                             " WHERE l.UniqueSeoCode = ? AND nc.Content LIKE ?"),
+        {languageCode, QString(u'%' + normalizedQuery + u'%')},
+        [&](const Row &r) { return process(NormalizedContent::fromMap(r)); });
 }
 
 QList<NormalizedContent> DatabaseHelper::_searchNormalizedContent(
@@ -75,31 +210,57 @@ QList<NormalizedContent> DatabaseHelper::_searchNormalizedContent(
 }
 
 std::optional<SearchResult> DatabaseHelper::_processPost(
-    sqlite3 *db, const NormalizedContent &indexRow, const QString &normalizedQuery)
+    sqlite3 *db, const NormalizedContent &indexRow, const QString &normalizedQuery, bool withSnippet)
 {
-    const QList<Row> rows = Sql::queryTable(db, QStringLiteral("Post"),
-        QStringLiteral("Id = ? AND Deleted = 0 AND Publish = 1"), {indexRow.EntityId});
+    // Every column goes through the Post reader, which checks them all, but
+    // the body is read only for the snippet, and only when asked for.
+    const QList<Row> rows = Sql::query(db,
+        QStringLiteral("SELECT Id, Title, CategoryId,"
+                       " CASE WHEN typeof(Body) = 'text' THEN '' ELSE Body END AS Body,"
+                       " CreatedOn, EditedOn, DisplayOrder, Deleted, Publish, LanguageId, Flags"
+                       " FROM Post WHERE Id = ? AND Deleted = 0 AND Publish = 1"),
+        {indexRow.EntityId});
     if (rows.isEmpty())
         return std::nullopt; // deleted, unpublished or gone: no hit, no message
     const Post post = Post::fromMap(rows.first());
     const OrderedMap data{{QStringLiteral("categoryId"), post.CategoryId},
         {QStringLiteral("createdOn"), post.createdOnIso8601()}};
-    return SearchResult{indexRow.EntityId, indexRow.EntityName, post.Title,
-        _extractSnippet(post.Body, normalizedQuery), data.toJsonText()};
+    SearchResult hit{indexRow.EntityId, indexRow.EntityName, post.Title, QString(), data.toJsonText()};
+    if (withSnippet)
+        hit.snippet = _snippetOf(db, hit, normalizedQuery);
+    return hit;
 }
 
 std::optional<SearchResult> DatabaseHelper::_processBookContent(
-    sqlite3 *db, const NormalizedContent &indexRow, const QString &normalizedQuery)
+    sqlite3 *db, const NormalizedContent &indexRow, const QString &normalizedQuery, bool withSnippet)
 {
-    const QList<Row> rows
-        = Sql::queryTable(db, QStringLiteral("BookContent"), QStringLiteral("Id = ?"), {indexRow.EntityId});
+    const QList<Row> rows = Sql::query(db,
+        QStringLiteral("SELECT Id, Name, BookId, CreatedOn, EditedOn, DisplayOrder,"
+                       " CASE WHEN typeof(Text) = 'text' THEN '' ELSE Text END AS Text,"
+                       " NULL AS Subjects, NULL AS FootNotes, Version"
+                       " FROM BookContent WHERE Id = ?"),
+        {indexRow.EntityId});
     if (rows.isEmpty())
         return std::nullopt;
     const BookContent content = BookContent::fromMap(rows.first());
     const OrderedMap data{
         {QStringLiteral("bookId"), content.BookId}, {QStringLiteral("version"), content.Version}};
-    return SearchResult{indexRow.EntityId, indexRow.EntityName, content.Name,
-        _extractSnippet(content.Text, normalizedQuery), data.toJsonText()};
+    SearchResult hit{indexRow.EntityId, indexRow.EntityName, content.Name, QString(), data.toJsonText()};
+    if (withSnippet)
+        hit.snippet = _snippetOf(db, hit, normalizedQuery);
+    return hit;
+}
+
+QString DatabaseHelper::_snippetOf(sqlite3 *db, const SearchResult &hit, const QString &normalizedQuery)
+{
+    const bool post = hit.entityName == u"Post";
+    const QList<Row> rows = Sql::query(db,
+        post ? QStringLiteral("SELECT Body AS t FROM Post WHERE Id = ?")
+             : QStringLiteral("SELECT Text AS t FROM BookContent WHERE Id = ?"),
+        {hit.entityId});
+    if (rows.isEmpty())
+        return QString();
+    return _extractSnippet(rows.first().value(QStringLiteral("t")).toString(), normalizedQuery);
 }
 
 QString DatabaseHelper::_extractSnippet(const QString &text, const QString &normalizedQuery)

@@ -38,36 +38,101 @@ void bind(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &params)
             rc = sqlite3_bind_blob64(stmt, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
         } else if (RowValue::isText(v)) {
             const QByteArray u = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt, i + 1, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(
+                stmt, i + 1, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         } else {
-            throw AppError(QStringLiteral("cannot bind a parameter of type ")
-                           + QString::fromLatin1(v.typeName()));
+            throw AppError(
+                QStringLiteral("cannot bind a parameter of type ") + QString::fromLatin1(v.typeName()));
         }
         if (rc != SQLITE_OK)
             fail(db);
     }
 }
+} // namespace
+
+struct ScopedStatementCache::Entry
+{
+    sqlite3_stmt *stmt = nullptr;
+    bool inUse = false;
+};
+
+namespace {
+thread_local ScopedStatementCache *t_cache = nullptr;
 }
 
-QList<Row> query(sqlite3 *db, const QString &sql, const QVariantList &params)
+struct CacheAccess
 {
-    Statement s;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
-        fail(db);
-    if (!s.stmt)
-        return {};
-    bind(db, s.stmt, params);
+    // A prepared statement from the cache, or null when none applies.
+    static ScopedStatementCache::Entry *find(sqlite3 *db, const QString &sql)
+    {
+        ScopedStatementCache *cache = t_cache;
+        if (!cache || cache->m_db != db)
+            return nullptr;
+        ScopedStatementCache::Entry *&entry = cache->m_statements[sql];
+        if (!entry) {
+            entry = new ScopedStatementCache::Entry;
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &entry->stmt, nullptr)
+                != SQLITE_OK)
+                fail(db);
+        }
+        return entry->inUse ? nullptr : entry;
+    }
+};
 
-    const int columns = sqlite3_column_count(s.stmt);
+ScopedStatementCache::ScopedStatementCache(sqlite3 *db) : m_db(db), m_previous(t_cache)
+{
+    t_cache = this;
+}
+
+ScopedStatementCache::~ScopedStatementCache()
+{
+    t_cache = m_previous;
+    for (Entry *e : std::as_const(m_statements)) {
+        sqlite3_finalize(e->stmt);
+        delete e;
+    }
+}
+
+void forEach(
+    sqlite3 *db, const QString &sql, const QVariantList &params, const std::function<bool(const Row &)> &each)
+{
+    Statement own;
+    sqlite3_stmt *stmt = nullptr;
+    ScopedStatementCache::Entry *cached = CacheAccess::find(db, sql);
+    if (cached) {
+        stmt = cached->stmt;
+        cached->inUse = true;
+    } else {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &own.stmt, nullptr) != SQLITE_OK)
+            fail(db);
+        stmt = own.stmt;
+    }
+    if (!stmt)
+        return;
+    // A cached statement goes back reset, whatever happens below.
+    struct Release
+    {
+        ScopedStatementCache::Entry *entry;
+        ~Release()
+        {
+            if (entry) {
+                sqlite3_reset(entry->stmt);
+                sqlite3_clear_bindings(entry->stmt);
+                entry->inUse = false;
+            }
+        }
+    } release{cached};
+    bind(db, stmt, params);
+
+    const int columns = sqlite3_column_count(stmt);
     QStringList names;
     for (int c = 0; c < columns; ++c)
-        names << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
 
-    QList<Row> rows;
     for (;;) {
-        const int rc = sqlite3_step(s.stmt);
+        const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
@@ -75,21 +140,21 @@ QList<Row> query(sqlite3 *db, const QString &sql, const QVariantList &params)
         Row row;
         for (int c = 0; c < columns; ++c) {
             QVariant v;
-            switch (sqlite3_column_type(s.stmt, c)) {
+            switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_INTEGER:
-                v = qint64(sqlite3_column_int64(s.stmt, c));
+                v = qint64(sqlite3_column_int64(stmt, c));
                 break;
             case SQLITE_FLOAT:
-                v = sqlite3_column_double(s.stmt, c);
+                v = sqlite3_column_double(stmt, c);
                 break;
             case SQLITE_TEXT: {
-                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, c));
-                v = QString::fromUtf8(p, sqlite3_column_bytes(s.stmt, c));
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                v = QString::fromUtf8(p, sqlite3_column_bytes(stmt, c));
                 break;
             }
             case SQLITE_BLOB: {
-                const auto *p = static_cast<const char *>(sqlite3_column_blob(s.stmt, c));
-                v = QByteArray(p, sqlite3_column_bytes(s.stmt, c));
+                const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));
+                v = QByteArray(p, sqlite3_column_bytes(stmt, c));
                 break;
             }
             default: // SQLITE_NULL
@@ -97,13 +162,23 @@ QList<Row> query(sqlite3 *db, const QString &sql, const QVariantList &params)
             }
             row.insert(names.at(c), v);
         }
-        rows.append(std::move(row));
+        if (!each(row))
+            break;
     }
+}
+
+QList<Row> query(sqlite3 *db, const QString &sql, const QVariantList &params)
+{
+    QList<Row> rows;
+    forEach(db, sql, params, [&rows](const Row &row) {
+        rows.append(row);
+        return true;
+    });
     return rows;
 }
 
 QList<Row> queryTable(sqlite3 *db, const QString &table, const QString &where, const QVariantList &params,
-                      const QString &orderBy, int limit)
+    const QString &orderBy, int limit)
 {
     QString sql = QStringLiteral("SELECT * FROM ") + table;
     if (!where.isEmpty())

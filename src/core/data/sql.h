@@ -2,9 +2,11 @@
 
 #include "models/row.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 struct sqlite3;
 
@@ -17,11 +19,38 @@ namespace Sql {
 
 QList<Row> query(sqlite3 *db, const QString &sql, const QVariantList &params = {});
 
+// The same statement, handing each row to `each` as it is stepped; stops
+// early (without failing) when `each` returns false. A statement cut by
+// sqlite3_interrupt or a progress handler throws like any other failure.
+void forEach(sqlite3 *db, const QString &sql, const QVariantList &params,
+    const std::function<bool(const Row &)> &each);
+
 // SELECT * FROM <table> [WHERE <where>] [ORDER BY <orderBy>] [LIMIT <limit>].
 // `table`, `where` and `orderBy` are the program's own texts; values go in
 // `params` only.
 QList<Row> queryTable(sqlite3 *db, const QString &table, const QString &where = {},
-                      const QVariantList &params = {}, const QString &orderBy = {}, int limit = -1);
+    const QVariantList &params = {}, const QString &orderBy = {}, int limit = -1);
+
+// While an instance lives, query() and forEach() on its connection, on
+// this thread, prepare each statement text once and reuse it (a search
+// that runs the same keyed statement for thousands of rows). Statements
+// are finalized when it ends.
+class ScopedStatementCache
+{
+public:
+    explicit ScopedStatementCache(sqlite3 *db);
+    ~ScopedStatementCache();
+    ScopedStatementCache(const ScopedStatementCache &) = delete;
+    ScopedStatementCache &operator=(const ScopedStatementCache &) = delete;
+
+    struct Entry;
+
+private:
+    sqlite3 *m_db;
+    ScopedStatementCache *m_previous;
+    QHash<QString, Entry *> m_statements;
+    friend struct CacheAccess;
+};
 
 // Runs statements that yield no rows (one or several, separated by ";").
 void execute(sqlite3 *db, const QString &sql);

@@ -14,6 +14,16 @@ QFuture<QList<SearchResult>> SearchService::search(const QString &query) const
     return m_databaseHelper.search(_normalizeQuery(query, m_languageCode), m_languageCode);
 }
 
+QFuture<QList<SearchResult>> SearchService::stream(const QString &query) const
+{
+    return m_databaseHelper.searchStream(_normalizeQuery(query, m_languageCode), m_languageCode);
+}
+
+QFuture<QStringList> SearchService::snippets(const QList<SearchResult> &hits, const QString &query) const
+{
+    return m_databaseHelper.searchSnippets(hits, _normalizeQuery(query, m_languageCode));
+}
+
 QString SearchService::_normalizeQuery(const QString &query, const QString &languageCode)
 {
     return StopWordsManager::removeStopWordsFromText(TextNormalizer::normalize(query), languageCode);

@@ -18,6 +18,11 @@ public:
 
     // The query as typed; the hits in index order.
     QFuture<QList<SearchResult>> search(const QString &query) const;
+    // The same hits in batches as they are found (DatabaseHelper::searchStream);
+    // cancelling the future stops the search.
+    QFuture<QList<SearchResult>> stream(const QString &query) const;
+    // The snippets of hits that came from stream() without one.
+    QFuture<QStringList> snippets(const QList<SearchResult> &hits, const QString &query) const;
 
     // Lower-cased, vowel marks removed, then the language's stop words
     // removed. No trimming and no letter folding.

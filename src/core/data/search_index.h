@@ -1,0 +1,95 @@
+#pragma once
+
+#include "models/row.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+// A trigram index over the texts of the search index (NormalizedContent),
+// kept in a database of the program's own in its data folder; the content
+// database is never written. It is built in the background at idle
+// priority, tied to the version of the content database it was built from,
+// and rebuilt when that changes or when it is found damaged. Until it is
+// ready the global search scans, so it only ever makes a search faster.
+//
+// It finds candidates only: every candidate row is matched again with the
+// exact LIKE of the scan, and candidates come in the scan's order (rowid
+// order within the language), so hits are the same whichever way they are
+// found.
+class SearchIndex : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Absent, Building, Ready, Failed };
+    Q_ENUM(State)
+
+    static SearchIndex &instance();
+
+    // Checks the side database against the content database and builds it
+    // when it is missing, old or damaged. Safe to call again; does nothing
+    // while a build runs. The content database must be openable (it is
+    // opened read-only, apart from the search's own connection).
+    void ensure();
+
+    State state() const { return m_state.load(); }
+    // While building: 0..100.
+    int progress() const { return m_progress.load(); }
+
+    // The folder that holds the side database (default: <app data>/search).
+    static void setDirectory(const QString &path);
+    static QString directory();
+    static QString indexPath();
+
+    // On the database worker, for the search: when the index is ready for
+    // `contentDb` and the pattern "%query%" has three literal characters
+    // in a row, hands every index row of the language that matches, in
+    // scan order, to `each` (selecting `columns` of `NormalizedContent nc`)
+    // and returns true. Returns false, having handed nothing, when the
+    // caller must scan instead. A failure of the side database marks it
+    // damaged (a rebuild follows) and also returns false.
+    static bool forEachCandidate(sqlite3 *contentDb, const QString &normalizedQuery,
+        const QString &languageCode, const std::function<bool()> &cancelled, const QString &columns,
+        const std::function<bool(const Row &)> &each);
+
+    // How many searches the index has answered so far (tests, benchmarks).
+    static int answeredByIndex();
+
+    // The literal runs of "%query%" that LIKE matches character for
+    // character (what lies between the wildcards "%" and "_").
+    static QStringList literalRuns(const QString &normalizedQuery);
+
+    // A key that changes whenever the content database at `path` does.
+    static QString contentVersion(const QString &path);
+
+    // Tests: waits until no build runs; forgets the state and the search's
+    // connection (on the worker) so that the next ensure() starts over.
+    void waitForIdle();
+    void resetForTesting();
+
+signals:
+    void stateChanged();
+    void progressChanged();
+
+private:
+    SearchIndex();
+    ~SearchIndex() override;
+    void build(const QString &contentPath);
+    void setState(State state);
+    void markDamaged();
+
+    std::atomic<State> m_state{Absent};
+    std::atomic<int> m_progress{0};
+    std::atomic<bool> m_stop{false};
+    QMutex m_threadMutex;
+    QThread *m_thread = nullptr;
+    // The content version the ready index belongs to.
+    QString m_readyVersion;
+    mutable QMutex m_versionMutex;
+};

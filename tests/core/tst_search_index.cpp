@@ -1,0 +1,526 @@
+#include "data/database_helper.h"
+#include "data/database_initializer.h"
+#include "data/database_worker.h"
+#include "data/search_index.h"
+#include "fixture_database.h"
+#include "future_wait.h"
+#include "helper/app_error.h"
+#include "helper/console_log.h"
+#include "models/search_result.h"
+#include "services/search_service.h"
+#include "test_env.h"
+
+#include <QSemaphore>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+// Reaches the worker-side steps of the search.
+class DatabaseSearchProbe
+{
+public:
+    static void runSearch(sqlite3 *db, const QString &q, const QString &code,
+        const std::function<bool()> &cancelled, const std::function<bool(SearchResult &&)> &each)
+    {
+        DatabaseHelper::_runSearch(db, q, code, DatabaseHelper::SearchPath::Scan, 0, cancelled, each);
+    }
+};
+
+namespace {
+
+QList<SearchResult> await(const QFuture<QList<SearchResult>> &future)
+{
+    if (!waitForFuture(future, 60000))
+        qFatal("search did not finish");
+    return future.result();
+}
+
+QList<SearchResult> search(const QString &typed, const QString &code, DatabaseHelper::SearchPath path)
+{
+    return await(DatabaseHelper::instance().search(SearchService::_normalizeQuery(typed, code), code, path));
+}
+
+// Every field of every hit, or where the two lists first part.
+QString firstDifference(const QList<SearchResult> &a, const QList<SearchResult> &b)
+{
+    for (qsizetype i = 0; i < qMin(a.size(), b.size()); ++i)
+        if (!(a.at(i) == b.at(i)))
+            return u"hit %1: %2:%3 vs %4:%5"_s.arg(i)
+                .arg(a.at(i).entityName)
+                .arg(a.at(i).entityId)
+                .arg(b.at(i).entityName)
+                .arg(b.at(i).entityId);
+    if (a.size() != b.size())
+        return u"%1 hits vs %2"_s.arg(a.size()).arg(b.size());
+    return {};
+}
+
+void buildIndex()
+{
+    SearchIndex &index = SearchIndex::instance();
+    // The search asks for the connection first; the index is built from
+    // the same file.
+    DatabaseHelper::instance().database().waitForFinished();
+    index.ensure();
+    index.waitForIdle();
+    QCoreApplication::processEvents();
+}
+
+// Words of the language's index texts with the number of rows holding each.
+QHash<QString, int> rowCounts(const QString &code)
+{
+    return DatabaseHelper::instance()
+        .run<QHash<QString, int>>([code](sqlite3 *db) {
+            QHash<QString, int> counts;
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db,
+                "SELECT nc.Content FROM NormalizedContent nc JOIN Language l ON nc.LanguageId = l.Id"
+                " WHERE l.UniqueSeoCode = ?",
+                -1, &st, nullptr);
+            const QByteArray c = code.toUtf8();
+            sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString text = QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+                const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+                for (const QString &w : QSet<QString>(words.cbegin(), words.cend()))
+                    ++counts[w];
+            }
+            sqlite3_finalize(st);
+            return counts;
+        })
+        .result();
+}
+
+bool isPlainWord(const QString &w)
+{
+    for (QChar c : w)
+        if (!c.isLetter())
+            return false;
+    return w.size() >= 4;
+}
+
+} // namespace
+
+class TestSearchIndex : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+    void useDevelopmentDatabase()
+    {
+        const QString built = qEnvironmentVariable("VELORIN_BINARY_DIR") + u"/content/qelna.db"_s;
+        if (!QFile::exists(built))
+            QSKIP("the development database is not built");
+        DatabaseHelper::resetForTesting();
+        DatabaseInitializerSqlite3::setAssetPath(built);
+        DatabaseInitializerSqlite3::setDatabasesDirectory(env->filePath(u"databases"_s));
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        SearchIndex::instance().resetForTesting();
+        SearchIndex::setDirectory(env->filePath(u"search"_s));
+    }
+    void cleanup()
+    {
+        SearchIndex::instance().resetForTesting();
+        SearchIndex::setDirectory(QString());
+        FixtureDatabase::uninstall();
+        env.reset();
+    }
+
+    void literalRuns_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("plain") << u"prophet"_s << QStringList{u"prophet"_s};
+        QTest::newRow("wildcards split") << u"ab%cde_f"_s << QStringList{u"ab"_s, u"cde"_s, u"f"_s};
+        QTest::newRow("only wildcards") << u"%_%"_s << QStringList{};
+        QTest::newRow("empty") << QString() << QStringList{};
+        QTest::newRow("spaces are literal") << u" a b "_s << QStringList{u" a b "_s};
+    }
+    void literalRuns()
+    {
+        QFETCH(QString, query);
+        QTEST(SearchIndex::literalRuns(query), "runs");
+    }
+
+    // For queries of every class, the index path gives the very hits of
+    // the scan on the development database: same rows, same order, same
+    // titles, snippets and data.
+    void sameHitsAsTheScan_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("kind");
+        for (const QString &code : {u"fa"_s, u"ar"_s, u"en"_s})
+            for (const QString &kind : {u"rare word"_s, u"common word"_s, u"one character"_s,
+                     u"two characters"_s, u"three characters"_s, u"stop words only"_s, u"three-word phrase"_s,
+                     u"phrase with % inside"_s, u"phrase with _ inside"_s, u"spaces at the ends"_s,
+                     u"upper-case ASCII"_s, u"vowel marks"_s, u"no hit"_s, u"quote"_s})
+                QTest::newRow(qPrintable(code + u' ' + kind)) << code << kind;
+    }
+    void sameHitsAsTheScan()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, kind);
+        useDevelopmentDatabase();
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+
+        // The queries come from the database's own words.
+        const QHash<QString, int> counts = rowCounts(code);
+        QString rare, common;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (!isPlainWord(it.key()) || SearchService::_normalizeQuery(it.key(), code) != it.key())
+                continue;
+            if (it.value() == 1 && (rare.isEmpty() || it.key() < rare))
+                rare = it.key();
+            if (it.value() > most || (it.value() == most && it.key() < common)) {
+                most = it.value();
+                common = it.key();
+            }
+        }
+        QVERIFY(!rare.isEmpty() && !common.isEmpty());
+        const QString phraseText
+            = DatabaseHelper::instance()
+                  .run<QString>([code, rare](sqlite3 *db) {
+                      sqlite3_stmt *st = nullptr;
+                      sqlite3_prepare_v2(db,
+                          "SELECT nc.Content FROM NormalizedContent nc JOIN Language l"
+                          " ON nc.LanguageId = l.Id WHERE l.UniqueSeoCode = ?"
+                          " AND nc.Content LIKE ?",
+                          -1, &st, nullptr);
+                      const QByteArray c = code.toUtf8();
+                      const QByteArray p = (u'%' + rare + u'%').toUtf8();
+                      sqlite3_bind_text(st, 1, c.constData(), -1, SQLITE_TRANSIENT);
+                      sqlite3_bind_text(st, 2, p.constData(), -1, SQLITE_TRANSIENT);
+                      QString text;
+                      if (sqlite3_step(st) == SQLITE_ROW)
+                          text
+                              = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                      sqlite3_finalize(st);
+                      return text;
+                  })
+                  .result();
+        // Three words around the rare one, as they stand in the text.
+        const QStringList words = phraseText.split(u' ');
+        const qsizetype at = words.indexOf(rare);
+        const qsizetype from = qBound<qsizetype>(0, at - 1, qMax<qsizetype>(0, words.size() - 3));
+        const QString phrase = words.mid(from, 3).join(u' ');
+
+        QString typed;
+        if (kind == u"rare word")
+            typed = rare;
+        else if (kind == u"common word")
+            typed = common;
+        else if (kind == u"one character")
+            typed = common.first(1);
+        else if (kind == u"two characters")
+            typed = common.first(2);
+        else if (kind == u"three characters")
+            typed = common.first(3);
+        else if (kind == u"stop words only")
+            typed = code == u"fa" ? u"از به"_s : code == u"ar" ? u"في من"_s : u"the of"_s;
+        else if (kind == u"three-word phrase")
+            typed = phrase;
+        else if (kind == u"phrase with % inside")
+            typed = phrase.first(phrase.size() / 2) + u'%' + phrase.mid(phrase.size() / 2 + 1);
+        else if (kind == u"phrase with _ inside")
+            typed = phrase.first(phrase.size() / 2) + u'_' + phrase.mid(phrase.size() / 2 + 1);
+        else if (kind == u"spaces at the ends")
+            typed = u' ' + common + u' ';
+        else if (kind == u"upper-case ASCII")
+            typed = code == u"en" ? common.toUpper() : common + u"X"_s;
+        else if (kind == u"vowel marks") {
+            for (QChar c : rare)
+                typed += QString(c) + QChar(0x064E); // a fatha after every letter
+        } else if (kind == u"no hit")
+            typed = rare + rare + u"qzq"_s;
+        else if (kind == u"quote")
+            typed = common.first(2) + u"'\""_s + common.mid(2);
+
+        const QList<SearchResult> scan = search(typed, code, DatabaseHelper::SearchPath::Scan);
+        const int before = SearchIndex::answeredByIndex();
+        const QList<SearchResult> best = search(typed, code, DatabaseHelper::SearchPath::Best);
+        QCOMPARE(firstDifference(best, scan), QString());
+        QCOMPARE(best, scan);
+
+        // Patterns with three literal characters in a row and few candidates
+        // come from the index; shorter ones never can.
+        const QString normalized = SearchService::_normalizeQuery(typed, code);
+        bool threeInARow = false;
+        for (const QString &run : SearchIndex::literalRuns(normalized))
+            threeInARow = threeInARow || run.toUcs4().size() >= 3;
+        if (!threeInARow)
+            QCOMPARE(SearchIndex::answeredByIndex(), before);
+        else if (kind == u"rare word" || kind == u"no hit" || kind == u"vowel marks")
+            QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+        if (kind == u"rare word")
+            QVERIFY(!scan.isEmpty());
+    }
+
+    // Deleted, unpublished and missing records, other kinds of rows and
+    // other languages: what the scan skips, the index path skips too.
+    void sameHitsOnRecordsThatGiveNoHit_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("word") << u"prophet"_s;
+        QTest::newRow("wildcard inside") << u"pro_het"_s;
+        QTest::newRow("trailing space") << u"prophet "_s;
+        QTest::newRow("case") << u"PROPHET"_s;
+    }
+    void sameHitsOnRecordsThatGiveNoHit()
+    {
+        QFETCH(QString, query);
+        const QString posts
+            = u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder,"
+              u" Deleted, Publish, LanguageId, Flags) VALUES "
+              u"(1, 'Live', 7, 'The Prophet.', '2024-03-05 10:00:00', NULL, 1, 0, 1, 3, 0),"
+              u"(2, 'Deleted', 7, 'prophet', '2024-03-05', NULL, 2, 1, 1, 3, 0),"
+              u"(3, 'Draft', 7, 'prophet', '2024-03-05', NULL, 3, 0, 0, 3, 0);"
+              u"INSERT INTO BookContent (Id, Name, BookId, CreatedOn, EditedOn, DisplayOrder, Text,"
+              u" Subjects, FootNotes, Version) VALUES (10, 'Book', 5, '2024-01-01', NULL, 1,"
+              u" 'About the prophet.', NULL, NULL, 'v1');"
+              u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn,"
+              u" EditedOn, LanguageId) VALUES "
+              u"(1, 2, 'Post', 'prophet deleted', '2024-03-05', NULL, 3),"
+              u"(2, 10, 'BookContent', 'about the prophet', '2024-01-01', NULL, 3),"
+              u"(3, 1, 'Comment', 'prophet of another kind', '2024-03-05', NULL, 3),"
+              u"(4, 1, 'Post', 'the prophet ', '2024-03-05', NULL, 3),"
+              u"(5, 3, 'Post', 'prophet unpublished', '2024-03-05', NULL, 3),"
+              u"(6, 99, 'Post', 'prophet missing', '2024-03-05', NULL, 3),"
+              u"(7, 1, 'Post', 'prophet in persian', '2024-03-05', NULL, 1),"
+              u"(8, 77, 'BookContent', 'prophet missing book', '2024-03-05', NULL, 3),"
+              u"(9, 1, 'Post', 'prophet again', '2024-03-05', NULL, 3);"_s;
+        // Filler rows, so that the candidates are a small share of the rows.
+        QString filler
+            = u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
+              u" LanguageId) VALUES "_s;
+        for (int i = 0; i < 40; ++i)
+            filler += u"(%1, 1, 'Post', 'filler text %1', '2024-03-05', NULL, 3)%2"_s.arg(100 + i).arg(
+                i == 39 ? u";"_s : u","_s);
+        FixtureDatabase::install(env->path(), FixtureDatabase::languages() + posts + filler);
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+        const QList<SearchResult> scan = search(query, u"en"_s, DatabaseHelper::SearchPath::Scan);
+        const int before = SearchIndex::answeredByIndex();
+        QCOMPARE(search(query, u"en"_s, DatabaseHelper::SearchPath::Best), scan);
+        QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+        QVERIFY(!scan.isEmpty());
+    }
+
+    // An index made for other content is never asked; a new check builds
+    // it again for the content there is now.
+    void indexOfAnOlderContentIsNotUsed()
+    {
+        auto rows = [](const QString &word) {
+            QString sql = FixtureDatabase::languages()
+                + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, "
+                  u"Deleted,"
+                  u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
+                  u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
+                  u" LanguageId) VALUES "_s;
+            for (int i = 1; i <= 20; ++i)
+                sql += u"(%1, 1, 'Post', '%2 %1', '2024-03-05', NULL, 3)%3"_s.arg(i)
+                           .arg(i == 7 ? word : u"x"_s)
+                           .arg(i == 20 ? u";"_s : u","_s);
+            return sql;
+        };
+        FixtureDatabase::install(env->path(), rows(u"older"_s));
+        buildIndex();
+        QCOMPARE(search(u"older"_s, u"en"_s, DatabaseHelper::SearchPath::Best).size(), 1);
+
+        // Other content at the same place: the index no longer answers.
+        FixtureDatabase::install(env->path(), rows(u"newer"_s));
+        const int before = SearchIndex::answeredByIndex();
+        QCOMPARE(search(u"older"_s, u"en"_s, DatabaseHelper::SearchPath::Best),
+            search(u"older"_s, u"en"_s, DatabaseHelper::SearchPath::Scan));
+        QCOMPARE(search(u"newer"_s, u"en"_s, DatabaseHelper::SearchPath::Best).size(), 1);
+        QCOMPARE(SearchIndex::answeredByIndex(), before);
+
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+        QCOMPARE(search(u"newer"_s, u"en"_s, DatabaseHelper::SearchPath::Best).size(), 1);
+        QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+    }
+
+    // A side database that is damaged (on disk, or found so by a search)
+    // lets the scan answer and is built again.
+    void damagedIndexFallsBackAndIsRebuilt_data()
+    {
+        QTest::addColumn<bool>("foundBySearch");
+        QTest::newRow("found when checked") << false;
+        QTest::newRow("found by a search") << true;
+    }
+    void damagedIndexFallsBackAndIsRebuilt()
+    {
+        QFETCH(bool, foundBySearch);
+        QString sql = FixtureDatabase::languages()
+            + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,"
+              u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
+              u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
+              u" LanguageId) VALUES "_s;
+        for (int i = 1; i <= 20; ++i)
+            sql += u"(%1, 1, 'Post', '%2', '2024-03-05', NULL, 3)%3"_s.arg(i)
+                       .arg(i % 5 == 0 ? u"needle"_s : u"hay"_s)
+                       .arg(i == 20 ? u";"_s : u","_s);
+        FixtureDatabase::install(env->path(), sql);
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+
+        // Garbage over the whole file.
+        const QString path = SearchIndex::indexPath();
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY(size > 0);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(size, '\x5a'));
+        }
+        ConsoleLog::Capture log;
+        const QList<SearchResult> scan = search(u"needle"_s, u"en"_s, DatabaseHelper::SearchPath::Scan);
+        QCOMPARE(scan.size(), 4);
+        if (foundBySearch) {
+            const int before = SearchIndex::answeredByIndex();
+            QCOMPARE(search(u"needle"_s, u"en"_s, DatabaseHelper::SearchPath::Best), scan);
+            QCOMPARE(SearchIndex::answeredByIndex(), before);
+            QVERIFY(log.countStartingWith(u"Search index: "_s) >= 1);
+            // The rebuild was asked for on the interface thread.
+            QTRY_VERIFY_WITH_TIMEOUT(SearchIndex::instance().state() != SearchIndex::Ready
+                    || !QFile::exists(path) || QFileInfo(path).size() != size,
+                10000);
+        } else {
+            SearchIndex::instance().resetForTesting();
+        }
+        // Built again, and answering.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [] {
+                SearchIndex::instance().waitForIdle();
+                if (SearchIndex::instance().state() != SearchIndex::Ready)
+                    SearchIndex::instance().ensure();
+                SearchIndex::instance().waitForIdle();
+                return SearchIndex::instance().state() == SearchIndex::Ready;
+            }(),
+            20000);
+        const int before = SearchIndex::answeredByIndex();
+        QCOMPARE(search(u"needle"_s, u"en"_s, DatabaseHelper::SearchPath::Best), scan);
+        QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+    }
+
+    // A dropped search stops: inside a running statement, between rows,
+    // and before it starts when it was dropped in the queue.
+    void droppedSearchStops()
+    {
+        QString sql = FixtureDatabase::languages()
+            + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,"
+              u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
+              u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+              u" INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
+              u" LanguageId) SELECT i, 1, 'Post', 'word number ' || i, '2024-03-05', NULL, 3 FROM n;"_s;
+        FixtureDatabase::install(env->path(), sql);
+        sqlite3 *db = DatabaseHelper::instance().database().result();
+
+        // Nothing matches, so only the statement runs: told to stop, it is cut.
+        bool asked = false;
+        QVERIFY_THROWS_EXCEPTION(AppError,
+            DatabaseHelper::instance()
+                .run<int>([&](sqlite3 *d) {
+                    DatabaseSearchProbe::runSearch(
+                        d, u"absent"_s, u"en"_s, [&] { return asked = true; },
+                        [](SearchResult &&) { return true; });
+                    return 0;
+                })
+                .result());
+        QVERIFY(asked);
+        // Not told: the same statement runs through.
+        int hits = 0;
+        DatabaseHelper::instance()
+            .run<int>([&](sqlite3 *d) {
+                DatabaseSearchProbe::runSearch(
+                    d, u"word"_s, u"en"_s, [] { return false; },
+                    [&](SearchResult &&) { return ++hits, true; });
+                return 0;
+            })
+            .waitForFinished();
+        QCOMPARE(hits, 3000);
+        // Told after the third hit: no fourth.
+        hits = 0;
+        try {
+            DatabaseHelper::instance()
+                .run<int>([&](sqlite3 *d) {
+                    DatabaseSearchProbe::runSearch(
+                        d, u"word"_s, u"en"_s, [&] { return hits >= 3; },
+                        [&](SearchResult &&) { return ++hits, true; });
+                    return 0;
+                })
+                .waitForFinished();
+        } catch (const AppError &) {
+            // cut inside the statement: the same outcome
+        }
+        QCOMPARE(hits, 3);
+        Q_UNUSED(db);
+
+        // Dropped while it waited behind other work: it never runs.
+        QSemaphore release;
+        DatabaseWorker::run([&] { release.acquire(); });
+        QFuture<QList<SearchResult>> dropped = DatabaseHelper::instance().searchStream(u"word"_s, u"en"_s);
+        dropped.cancel();
+        QFuture<QList<SearchResult>> next = DatabaseHelper::instance().searchStream(u"number 7"_s, u"en"_s);
+        release.release();
+        QVERIFY(waitForFuture(next));
+        QVERIFY(waitForFuture(dropped));
+        QCOMPARE(dropped.resultCount(), 0);
+        QList<SearchResult> all;
+        for (const QList<SearchResult> &batch : next.results())
+            all += batch;
+        QCOMPARE(all.size(), 111); // 7, 70..79, 700..799
+    }
+
+    // The batches of the stream are the full list, in order, with the
+    // snippets of the first hits made and the others made on request.
+    void streamGivesTheFullListInBatches()
+    {
+        QString sql = FixtureDatabase::languages()
+            + u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+              u" INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,"
+              u" Publish, LanguageId, Flags) SELECT i, 'Title ' || i, 7, 'Body of post ' || i || ' with a "
+              u"word',"
+              u" '2024-03-05', NULL, i, 0, 1, 3, 0 FROM n;"
+              u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+              u" INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
+              u" LanguageId) SELECT i, i, 'Post', 'body of post ' || i || ' with a word', '2024-03-05', "
+              u"NULL, 3"
+              u" FROM n;"_s;
+        FixtureDatabase::install(env->path(), sql);
+        const QList<SearchResult> whole = await(DatabaseHelper::instance().search(u"word"_s, u"en"_s));
+        QCOMPARE(whole.size(), 60);
+        const auto stream = DatabaseHelper::instance().searchStream(u"word"_s, u"en"_s);
+        QVERIFY(waitForFuture(stream));
+        QList<SearchResult> streamed;
+        for (const QList<SearchResult> &batch : stream.results())
+            streamed += batch;
+        QCOMPARE(streamed.size(), whole.size());
+        QList<SearchResult> later;
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            QCOMPARE(streamed.at(i).entityId, whole.at(i).entityId);
+            QCOMPARE(streamed.at(i).title, whole.at(i).title);
+            QCOMPARE(streamed.at(i).additionalData, whole.at(i).additionalData);
+            if (i < DatabaseHelper::kInlineSnippets)
+                QCOMPARE(streamed.at(i).snippet, whole.at(i).snippet);
+            else
+                later.append(streamed.at(i));
+        }
+        const auto snippets = DatabaseHelper::instance().searchSnippets(later, u"word"_s);
+        QVERIFY(waitForFuture(snippets));
+        for (qsizetype i = 0; i < later.size(); ++i)
+            QCOMPARE(snippets.result().at(i), whole.at(DatabaseHelper::kInlineSnippets + i).snippet);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearchIndex)
+#include "tst_search_index.moc"
