@@ -1,0 +1,489 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velorin
+
+// The global search: the field in the app bar, half a second after the
+// last key the hits of every post and book text of the content language,
+// as cards that two chips narrow to articles or book texts. A card opens
+// its reader with the query, which the reader highlights.
+Page {
+    id: screen
+    objectName: "searchScreen"
+
+    // Set only by the program itself (the screenshot tool): a query typed
+    // and searched at once when the screen opens.
+    property string initialQuery: ""
+
+    readonly property alias controller: controller
+    readonly property alias searchField: searchField
+    readonly property alias resultList: resultList
+    readonly property var scheme: ContextExtension.colorScheme
+    readonly property string family: ContextExtension.textTheme.bodyMedium.family
+    readonly property color greyText: scheme.onSurfaceVariant
+    readonly property bool active: screen.StackView.status === StackView.Active || screen.StackView.view === null
+
+    background: Rectangle { color: AppTheme.scaffoldBackground }
+
+    SearchController { id: controller }
+
+    Component.onCompleted: {
+        if (initialQuery !== "") {
+            searchField.text = initialQuery
+            controller.searchNow()
+        }
+        searchField.forceActiveFocus()
+    }
+
+    // Back to the field (Ctrl+K while the screen is shown).
+    function focusField() {
+        searchField.forceActiveFocus()
+        searchField.selectAll()
+    }
+
+    function close() {
+        if (screen.StackView.view && screen.StackView.index > 0)
+            screen.StackView.view.pop()
+    }
+
+    // Escape: a field with text is cleared first; an empty one closes.
+    function _escape() {
+        if (searchField.text !== "") {
+            searchField.text = ""
+            searchField.forceActiveFocus()
+        } else {
+            close()
+        }
+    }
+
+    function _navigateToResult(row) {
+        const target = controller.navigationFor(row)
+        if (!target.url)
+            return
+        resultList.currentIndex = row
+        screen.StackView.view.push(target.url, target.properties)
+    }
+
+    // The screenshot tool: a search with hits in the language shown, both
+    // chips off, and a search that fails.
+    function _showcaseHits() {
+        const code = ContextExtension.languageCode
+        searchField.text = code === "en" ? "prayer" : code === "ar" ? "\u0627\u0644\u0635\u0644\u0627\u0629"
+                                                                  : "\u0646\u0645\u0627\u0632"
+        controller.searchNow()
+    }
+    function _hideEverything() {
+        _showcaseHits()
+        controller.showArticles = false
+        controller.showBooks = false
+    }
+    function _failSearch() {
+        // Longer than SQLite takes for a LIKE pattern: the search fails for real.
+        searchField.text = "\u0633".repeat(30000)
+        controller.searchNow()
+    }
+
+    Shortcut {
+        sequences: ["Alt+Left"]
+        enabled: screen.active
+        onActivated: screen.close()
+    }
+
+    header: ToolBar {
+        background: Rectangle { color: AppTheme.appBarBackground }
+        implicitHeight: 56
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 4
+            spacing: 4
+            ToolButton {
+                objectName: "searchBackButton"
+                Accessible.name: ContextExtension.translate("Back")
+                Accessible.role: Accessible.Button
+                contentItem: AppIcon {
+                    name: "arrow_back"
+                    mirrorInRtl: true
+                    color: AppTheme.appBarForeground
+                }
+                onClicked: screen.close()
+            }
+            TextField {
+                id: searchField
+                objectName: "searchField"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                placeholderText: ContextExtension.translate("Search...")
+                placeholderTextColor: ContextExtension.withOpacity(AppTheme.appBarForeground, 0.75)
+                color: AppTheme.appBarForeground
+                selectionColor: ContextExtension.withOpacity(AppTheme.appBarForeground, 0.35)
+                selectedTextColor: AppTheme.appBarForeground
+                font.family: screen.family
+                font.pixelSize: 16
+                selectByMouse: true
+                background: Item {}
+                Accessible.name: ContextExtension.translate("Search...")
+                Accessible.role: Accessible.EditableText
+                horizontalAlignment: ContextExtension.isRtl ? TextInput.AlignRight : TextInput.AlignLeft
+                onTextChanged: controller.text = text
+                Keys.onReturnPressed: controller.searchNow()
+                Keys.onEnterPressed: controller.searchNow()
+                Keys.onEscapePressed: screen._escape()
+                Keys.onDownPressed: {
+                    if (resultList.count > 0) {
+                        resultList.currentIndex = Math.max(0, resultList.currentIndex)
+                        resultList.forceActiveFocus()
+                    }
+                }
+            }
+            ToolButton {
+                objectName: "searchGoButton"
+                Accessible.name: ContextExtension.translate("Search...")
+                Accessible.role: Accessible.Button
+                contentItem: AppIcon {
+                    name: "search"
+                    color: AppTheme.appBarForeground
+                }
+                onClicked: controller.searchNow()
+            }
+        }
+    }
+
+    // Never seen in practice: the service is made before the first frame.
+    ColumnLayout {
+        objectName: "searchPreparing"
+        anchors.centerIn: parent
+        visible: controller.preparing
+        BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
+        Label {
+            text: ContextExtension.translate("Preparing search system...")
+            font.family: screen.family
+            font.pixelSize: 16
+            color: screen.scheme.onSurface
+        }
+    }
+
+    ColumnLayout {
+        id: body
+        // Cards keep a readable measure on a wide window.
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, 760)
+        visible: !controller.preparing
+        spacing: 0
+
+        RowLayout {
+            objectName: "searchFilterRow"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
+            visible: searchField.text !== ""
+            spacing: 8
+            Label {
+                text: ContextExtension.translate("Filter:")
+                font.family: screen.family
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: screen.scheme.onSurface
+            }
+            FilterChip {
+                objectName: "articlesChip"
+                label: ContextExtension.translate("Articles")
+                checked: controller.showArticles
+                onToggled: controller.showArticles = checked
+            }
+            FilterChip {
+                objectName: "booksChip"
+                label: ContextExtension.translate("Books")
+                checked: controller.showBooks
+                onToggled: controller.showBooks = checked
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        // The side index is still being made: the search is slower meanwhile.
+        Label {
+            objectName: "searchIndexPreparing"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 4
+            visible: controller.indexPreparing && searchField.text !== ""
+            text: ContextExtension.translate("Preparing search system...") + " " + controller.indexProgressText
+            wrapMode: Text.Wrap
+            font.family: screen.family
+            font.pixelSize: 13
+            color: screen.greyText
+        }
+
+        ProgressBar {
+            objectName: "searchProgressBar"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            visible: controller.searching
+            indeterminate: true
+            Material.accent: screen.scheme.primary
+            Accessible.name: ContextExtension.translate("Searching...")
+        }
+
+        // A failed search over earlier hits: said above them, with a retry.
+        RowLayout {
+            objectName: "searchFailedBar"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
+            visible: controller.failed && controller.results.count > 0
+            Label {
+                Layout.fillWidth: true
+                text: ContextExtension.translate("Search failed")
+                font.family: screen.family
+                font.pixelSize: 14
+                font.bold: true
+                color: screen.scheme.error
+            }
+            RetryButton { objectName: "searchRetrySmall" }
+        }
+
+        Label {
+            objectName: "searchCount"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
+            visible: searchField.text !== "" && controller.results.count > 0
+            text: ContextExtension.translate("Results: {count}", { count: controller.countText })
+            font.family: screen.family
+            font.pixelSize: 13
+            color: screen.greyText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            // The field is empty.
+            ColumnLayout {
+                objectName: "searchEmptyField"
+                anchors.centerIn: parent
+                width: parent.width - 48
+                visible: searchField.text === ""
+                spacing: 16
+                AppIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "search"
+                    size: 64
+                    color: screen.greyText
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: ContextExtension.translate("Enter the desired search term")
+                    font.family: screen.family
+                    font.pixelSize: 16
+                    color: screen.greyText
+                }
+            }
+
+            // Searching, nothing to show yet.
+            ColumnLayout {
+                objectName: "searchSearching"
+                anchors.centerIn: parent
+                visible: searchField.text !== "" && controller.searching && controller.results.count === 0
+                spacing: 16
+                BusyIndicator {
+                    Layout.alignment: Qt.AlignHCenter
+                    running: parent.visible
+                    Material.accent: screen.scheme.primary
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: ContextExtension.translate("Searching...")
+                    font.family: screen.family
+                    font.pixelSize: 16
+                    color: screen.scheme.onSurface
+                }
+            }
+
+            ListView {
+                id: resultList
+                objectName: "searchResultList"
+                anchors.fill: parent
+                visible: searchField.text !== "" && controller.results.count > 0
+                model: controller.results
+                clip: true
+                spacing: 12
+                topMargin: 16
+                bottomMargin: 16
+                currentIndex: -1
+                keyNavigationEnabled: true
+                highlightFollowsCurrentItem: false
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                Accessible.role: Accessible.List
+                Accessible.name: ContextExtension.translate("Results: {count}", { count: controller.countText })
+                Keys.onReturnPressed: screen._navigateToResult(currentIndex)
+                Keys.onEnterPressed: screen._navigateToResult(currentIndex)
+                Keys.onSpacePressed: screen._navigateToResult(currentIndex)
+                Keys.onEscapePressed: screen._escape()
+                Keys.onUpPressed: (event) => {
+                    if (currentIndex <= 0)
+                        searchField.forceActiveFocus()
+                    else
+                        decrementCurrentIndex()
+                }
+                onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, ListView.Contain)
+                delegate: SearchResultCard {
+                    x: 16
+                    width: resultList.width - 32
+                    current: resultList.activeFocus && ListView.isCurrentItem
+                    onOpen: screen._navigateToResult(index)
+                }
+            }
+
+            // Nothing to show: no hits, or the filters hide them all.
+            ColumnLayout {
+                objectName: "searchNoResults"
+                anchors.centerIn: parent
+                width: parent.width - 48
+                visible: searchField.text !== "" && !controller.searching && !controller.failed
+                         && controller.results.count === 0
+                spacing: 0
+                AppIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "\uea76" // search_off
+                    size: 64
+                    color: screen.greyText
+                }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: ContextExtension.translate("No results found")
+                    font.family: screen.family
+                    font.pixelSize: 16
+                    color: screen.scheme.onSurface
+                }
+                Label {
+                    objectName: "searchFiltersHint"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    visible: controller.allCount > 0
+                    text: ContextExtension.translate("Try changing your filters")
+                    font.family: screen.family
+                    font.pixelSize: 14
+                    color: screen.greyText
+                }
+            }
+
+            // The search failed and there is nothing earlier to show.
+            ColumnLayout {
+                objectName: "searchFailed"
+                anchors.centerIn: parent
+                width: parent.width - 48
+                visible: searchField.text !== "" && controller.failed && controller.results.count === 0
+                spacing: 0
+                AppIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "error_outline"
+                    size: 64
+                    color: screen.scheme.error
+                }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: ContextExtension.translate("Search failed")
+                    font.family: screen.family
+                    font.pixelSize: 18
+                    font.bold: true
+                    color: screen.scheme.error
+                }
+                RetryButton {
+                    objectName: "searchRetryButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 24
+                }
+            }
+        }
+    }
+
+    component RetryButton: Button {
+        id: retry
+        leftPadding: 20
+        rightPadding: 20
+        Accessible.name: ContextExtension.translate("Retry")
+        Accessible.role: Accessible.Button
+        contentItem: RowLayout {
+            spacing: 8
+            AppIcon {
+                name: "refresh"
+                size: 20
+                color: screen.scheme.onPrimary
+            }
+            Label {
+                text: ContextExtension.translate("Retry")
+                color: screen.scheme.onPrimary
+                font.family: screen.family
+                font.pixelSize: 14
+                font.bold: true
+            }
+        }
+        background: Rectangle {
+            implicitHeight: 40
+            radius: 20
+            color: retry.down ? Qt.darker(screen.scheme.primary, 1.15) : screen.scheme.primary
+            border.width: retry.visualFocus ? 2 : 0
+            border.color: screen.scheme.onSurface
+        }
+        onClicked: controller.retry()
+    }
+
+    component FilterChip: AbstractButton {
+        id: chip
+        property string label
+        checkable: true
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: label
+        Accessible.role: Accessible.CheckBox
+        Accessible.checkable: true
+        Accessible.checked: checked
+        implicitHeight: 32
+        implicitWidth: chipRow.implicitWidth + 24
+        contentItem: Item {
+            RowLayout {
+                id: chipRow
+                anchors.centerIn: parent
+                spacing: 4
+                AppIcon {
+                    visible: chip.checked
+                    name: "check"
+                    size: 18
+                    color: screen.scheme.onSecondaryContainer
+                }
+                Label {
+                    text: chip.label
+                    font.family: screen.family
+                    font.pixelSize: 14
+                    color: chip.checked ? screen.scheme.onSecondaryContainer : screen.scheme.onSurfaceVariant
+                }
+            }
+        }
+        background: Rectangle {
+            radius: 8
+            color: chip.checked ? screen.scheme.secondaryContainer : "transparent"
+            border.width: chip.visualFocus ? 2 : (chip.checked ? 0 : 1)
+            border.color: chip.visualFocus ? screen.scheme.primary : screen.scheme.outline
+        }
+    }
+}

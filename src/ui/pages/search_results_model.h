@@ -1,0 +1,69 @@
+#pragma once
+
+#include "models/search_result.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+// The hits of the search screen: every hit of the search on screen ("all
+// results"), and the rows shown, those that pass the two filters, in the
+// same order. Hits arrive in batches and are appended, so the list grows
+// at its end and never jumps. A hit's snippet may come later than the hit.
+class SearchResultsModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        EntityIdRole = Qt::UserRole + 1,
+        EntityNameRole,
+        IsPostRole, // "Post"; any other kind shows as a book content
+        TitleRole,
+        SnippetRole,
+        SnippetReadyRole,
+    };
+
+    struct Item
+    {
+        SearchResult hit;
+        bool snippetReady = false;
+        bool snippetAsked = false;
+    };
+
+    explicit SearchResultsModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_shown.size()); }
+    int allCount() const { return int(m_all.size()); }
+    const QList<Item> &all() const { return m_all; }
+    const SearchResult &shownAt(int row) const { return m_all.at(m_shown.at(row)).hit; }
+    int allIndexOf(int row) const { return m_shown.at(row); }
+
+    void setAll(const QList<Item> &items);
+    void append(const QList<Item> &items);
+    void setFilters(bool showArticles, bool showBooks);
+    // Snippets for all-results indexes first..first+n-1.
+    void setSnippets(int first, const QStringList &snippets);
+    // The all-results indexes, from `from` on, of up to `max` hits whose
+    // snippet is neither there nor asked for; marks them asked.
+    QList<int> takeMissingSnippets(int from, int max);
+
+signals:
+    void countChanged();
+    // A shown row's snippet is wanted and not there yet.
+    void snippetWanted(int allIndex) const;
+
+private:
+    bool passes(const SearchResult &hit) const;
+    void refilter();
+
+    QList<Item> m_all;
+    QList<int> m_shown;
+    bool m_showArticles = true;
+    bool m_showBooks = true;
+};

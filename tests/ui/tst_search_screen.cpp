@@ -1,0 +1,408 @@
+#include "app_startup.h"
+#include "data/database_helper.h"
+#include "data/search_index.h"
+#include "fixture_database.h"
+#include "helper/console_log.h"
+#include "locale_provider.h"
+#include "root_window.h"
+#include "search_controller.h"
+#include "services/search_service.h"
+#include "test_env.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelorinPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Persian content (language 1): posts 1..3 live, 4 deleted; one book text.
+QString fixtureRows()
+{
+    return FixtureDatabase::languages()
+        + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted, "
+          u"Publish,"
+          u" LanguageId, Flags) VALUES "
+          u"(1, 'Patience', 7, 'On patience and prayer.', '2024-03-05', NULL, 1, 0, 1, 1, 0),"
+          u"(2, 'Prayer at night', 7, 'The prayer of the night.', '2024-03-05', NULL, 2, 0, 1, 1, 0),"
+          u"(3, 'Fasting', 7, 'Fasting and prayer in Ramadan.', '2024-03-05', NULL, 3, 0, 1, 1, 0),"
+          u"(4, 'Gone', 7, 'prayer', '2024-03-05', NULL, 4, 1, 1, 1, 0);"
+          u"INSERT INTO BookContent (Id, Name, BookId, CreatedOn, EditedOn, DisplayOrder, Text, Subjects,"
+          u" FootNotes, Version) VALUES (10, 'Book of prayer', 5, '2024-01-01', NULL, 1,"
+          u" 'A book about prayer.', NULL, NULL, 'v1');"
+          u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn, "
+          u"LanguageId)"
+          u" VALUES "
+          u"(1, 1, 'Post', 'on patience and prayer.', '2024-03-05', NULL, 1),"
+          u"(2, 10, 'BookContent', 'a book about prayer.', '2024-01-01', NULL, 1),"
+          u"(3, 2, 'Post', 'the prayer of the night.', '2024-03-05', NULL, 1),"
+          u"(4, 4, 'Post', 'prayer', '2024-03-05', NULL, 1),"
+          u"(5, 3, 'Post', 'fasting and prayer in ramadan.', '2024-03-05', NULL, 1);"_s;
+}
+
+} // namespace
+
+// The search screen as the user meets it, on the root's stack over the
+// home page, on a small Persian fixture.
+class TestSearchScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    QQuickItem *screen = nullptr;
+
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+    {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == name)
+                out << child;
+            collect(child, name, out);
+        }
+    }
+    QList<QQuickItem *> all(const QString &name, QQuickItem *root = nullptr) const
+    {
+        QList<QQuickItem *> out;
+        collect(root ? root : screen, name, out);
+        return out;
+    }
+    QQuickItem *one(const QString &name) const
+    {
+        const QList<QQuickItem *> found = all(name);
+        return found.size() == 1 ? found.first() : nullptr;
+    }
+    static bool shown(QQuickItem *item) { return item && item->isVisible(); }
+    SearchController *controller() const
+    {
+        return screen->property("controller").value<SearchController *>();
+    }
+    QQuickItem *field() const { return one(u"searchField"_s); }
+    QStringList titles() const
+    {
+        QStringList out;
+        SearchResultsModel *m = controller()->results();
+        for (int i = 0; i < m->count(); ++i)
+            out << m->data(m->index(i), SearchResultsModel::TitleRole).toString();
+        return out;
+    }
+    QVariant evaluate(const QString &js)
+    {
+        QQmlExpression expression(qmlContext(window), window, js);
+        const QVariant value = expression.evaluate();
+        if (expression.hasError())
+            qWarning() << expression.error();
+        return value;
+    }
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void type(const QString &text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+    // Opens the screen with the home page's search button.
+    void open()
+    {
+        QQuickItem *home = RootWindow::currentScreen(window);
+        QVERIFY(home);
+        QCOMPARE(home->objectName(), u"homePage"_s);
+        QList<QQuickItem *> buttons;
+        collect(home, u"searchButton"_s, buttons);
+        QCOMPARE(buttons.size(), 1);
+        click(buttons.first());
+        QTRY_COMPARE(RootWindow::depth(window), 2);
+        screen = RootWindow::currentScreen(window);
+        QCOMPARE(screen->objectName(), u"searchScreen"_s);
+        QTRY_VERIFY(field()->hasActiveFocus());
+        // The stack takes no clicks while the screen slides in.
+        QTRY_VERIFY(!RootWindow::stack(window)->property("busy").toBool());
+    }
+    void searchAndSettle(const QString &text)
+    {
+        field()->setProperty("text", text);
+        controller()->searchNow();
+        QTRY_VERIFY(!controller()->searching());
+    }
+
+private slots:
+    void initTestCase() { AppStartup::prepare(); }
+
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        SearchIndex::setDirectory(env->filePath(u"search"_s));
+        FixtureDatabase::install(env->path(), fixtureRows());
+        LocaleProvider::instance()->setLocale(u"fa"_s);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        window = RootWindow::open(*engine, {420, 800});
+        QVERIFY(window);
+    }
+    void cleanup()
+    {
+        engine.reset();
+        window = nullptr;
+        screen = nullptr;
+        SearchIndex::instance().resetForTesting();
+        SearchIndex::setDirectory(QString());
+        FixtureDatabase::uninstall();
+        env.reset();
+    }
+
+    // Typing 'ab' quickly: one search, for 'ab', after the wait; the empty
+    // field's message goes at the first key and the filter row comes.
+    void typingRunsOneSearchAfterTheWait()
+    {
+        open();
+        QVERIFY(shown(one(u"searchEmptyField"_s)));
+        QVERIFY(!shown(one(u"searchFilterRow"_s)));
+        QSignalSpy started(controller(), &SearchController::searchStarted);
+        type(u"qz"_s);
+        QVERIFY(shown(one(u"searchFilterRow"_s)));
+        QVERIFY(!shown(one(u"searchEmptyField"_s)));
+        QCOMPARE(started.count(), 0);
+        QTRY_COMPARE(started.count(), 1);
+        QCOMPARE(started.first().first().toString(), u"qz"_s);
+        QTRY_VERIFY(!controller()->searching());
+        QVERIFY(shown(one(u"searchNoResults"_s)));
+        QVERIFY(!shown(one(u"searchFiltersHint"_s)));
+        QCOMPARE(started.count(), 1);
+    }
+
+    // Enter searches at once; the hits are the global search's, in order,
+    // with the count line in Persian digits.
+    void enterSearchesAtOnceAndListsTheHits()
+    {
+        open();
+        QSignalSpy started(controller(), &SearchController::searchStarted);
+        type(u"prayer"_s);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(started.count(), 1);
+        QTRY_VERIFY(!controller()->searching());
+        SearchService service(DatabaseHelper::instance(), u"fa"_s);
+        auto expected = service.search(u"prayer"_s);
+        expected.waitForFinished();
+        QStringList expectedTitles;
+        for (const SearchResult &hit : expected.result())
+            expectedTitles << hit.title;
+        QCOMPARE(expectedTitles.size(), 4); // the deleted post gives none
+        QCOMPARE(titles(), expectedTitles);
+        QVERIFY(shown(one(u"searchResultList"_s)));
+        QCOMPARE(one(u"searchCount"_s)->property("text").toString(), u"تعداد نتیجه‌ها: ۴"_s);
+        // The snippets arrive for every card on screen.
+        QTRY_COMPARE(all(u"searchResultSnippet"_s).first()->property("text").toString(),
+            expected.result().first().snippet);
+        // A book text opens the book reader once the program has one.
+        QCOMPARE(controller()->results()->shownAt(1).entityName, u"BookContent"_s);
+        const QVariantMap book = controller()->navigationFor(1);
+        if (QFile::exists(u":/qt/qml/Velorin/BookDetailsPage.qml"_s)) {
+            QCOMPARE(book.value(u"properties"_s).toMap().value(u"bookId"_s).toLongLong(), 5);
+            QCOMPARE(book.value(u"properties"_s).toMap().value(u"pageType"_s).toString(), u"Book"_s);
+        } else {
+            QVERIFY(book.isEmpty());
+        }
+
+        // The wait does not add a second search afterwards.
+        QTest::qWait(700);
+        QCOMPARE(started.count(), 1);
+    }
+
+    void emptySearchButtonRunsNothing()
+    {
+        open();
+        QSignalSpy started(controller(), &SearchController::searchStarted);
+        click(one(u"searchGoButton"_s));
+        QTest::qWait(700);
+        QCOMPARE(started.count(), 0);
+        QVERIFY(shown(one(u"searchEmptyField"_s)));
+    }
+
+    // Clearing the field: the filter row and the hits go from view at
+    // once, the lists are emptied after the wait.
+    void clearingTheField()
+    {
+        open();
+        searchAndSettle(u"prayer"_s);
+        QCOMPARE(controller()->allCount(), 4);
+        field()->setProperty("text", QString());
+        QVERIFY(!shown(one(u"searchFilterRow"_s)));
+        QVERIFY(!shown(one(u"searchResultList"_s)));
+        QVERIFY(shown(one(u"searchEmptyField"_s)));
+        QCOMPARE(controller()->allCount(), 4);
+        QTRY_COMPARE(controller()->allCount(), 0);
+    }
+
+    // Both chips off: nothing shown and the hint; one back on: its hits,
+    // without a new search.
+    void chipsFilterWithoutSearchingAgain_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("articles") << u"articlesChip"_s << QStringList{u"Post"_s};
+        QTest::newRow("books") << u"booksChip"_s << QStringList{u"BookContent"_s};
+    }
+    void chipsFilterWithoutSearchingAgain()
+    {
+        QFETCH(QString, chip);
+        QFETCH(QStringList, kinds);
+        open();
+        searchAndSettle(u"prayer"_s);
+        QSignalSpy started(controller(), &SearchController::searchStarted);
+        click(one(u"articlesChip"_s));
+        click(one(u"booksChip"_s));
+        QCOMPARE(controller()->results()->count(), 0);
+        QVERIFY(shown(one(u"searchNoResults"_s)));
+        QVERIFY(shown(one(u"searchFiltersHint"_s)));
+        click(one(chip));
+        QVERIFY(controller()->results()->count() > 0);
+        SearchResultsModel *m = controller()->results();
+        int expected = 0;
+        for (const auto &item : m->all())
+            expected += kinds.contains(item.hit.entityName);
+        QCOMPARE(m->count(), expected);
+        for (int i = 0; i < m->count(); ++i)
+            QVERIFY(kinds.contains(m->data(m->index(i), SearchResultsModel::EntityNameRole).toString()));
+        QCOMPARE(started.count(), 0);
+    }
+
+    // The query is searched with its spaces but handed to the reader
+    // trimmed; coming back shows the same list.
+    void openingAHitAndComingBack()
+    {
+        open();
+        QSignalSpy started(controller(), &SearchController::searchStarted);
+        searchAndSettle(u" prayer "_s);
+        QCOMPARE(started.last().first().toString(), u" prayer "_s);
+        const QStringList before = titles();
+        QVERIFY(before.size() >= 2);
+        // Only texts with a space on both sides: the post of row 3 first.
+        const SearchResult first = controller()->results()->shownAt(0);
+        QCOMPARE(first.entityName, u"Post"_s);
+        QCOMPARE(first.entityId, 2);
+        const QVariantMap target = controller()->navigationFor(0);
+        QCOMPARE(target.value(u"url"_s).toString(), u"qrc:/qt/qml/Velorin/PostDetailScreen.qml"_s);
+        const QVariantMap props = target.value(u"properties"_s).toMap();
+        QCOMPARE(props.value(u"postId"_s).toLongLong(), 2);
+        QCOMPARE(props.value(u"pageType"_s).toString(), u"Post"_s);
+        QCOMPARE(props.value(u"initialScrollPosition"_s).toInt(), 0);
+        QCOMPARE(props.value(u"searchQuery"_s).toString(), u"prayer"_s);
+
+        click(all(u"searchResultCard"_s).first());
+        QTRY_COMPARE(RootWindow::depth(window), 3);
+        QTRY_VERIFY(!RootWindow::stack(window)->property("busy").toBool());
+        QQuickItem *reader = RootWindow::currentScreen(window);
+        QCOMPARE(reader->objectName(), u"postDetailScreen"_s);
+        QCOMPARE(reader->property("searchQuery").toString(), u"prayer"_s);
+        QCOMPARE(reader->property("postId").toLongLong(), 2);
+        evaluate(u"app.stack.pop(undefined, StackView.Immediate)"_s);
+        QTRY_COMPARE(RootWindow::depth(window), 2);
+        QCOMPARE(RootWindow::currentScreen(window), screen);
+        QCOMPARE(titles(), before);
+        QCOMPARE(field()->property("text").toString(), u" prayer "_s);
+        QCOMPARE(started.count(), 1);
+    }
+
+    // A newer search's hits are never replaced by an older one's.
+    void olderSearchNeverReplacesNewer()
+    {
+        open();
+        controller()->_performSearch(u"prayer"_s);
+        controller()->_performSearch(u"fasting"_s);
+        QTRY_VERIFY(!controller()->searching());
+        QCOMPARE(titles(), QStringList{u"Fasting"_s});
+        QTest::qWait(100);
+        QCOMPARE(titles(), QStringList{u"Fasting"_s});
+    }
+
+    // A failed search says so with a retry, logs why, and keeps the
+    // hits of the last good one.
+    void failedSearchSaysSoAndKeepsTheLastHits()
+    {
+        open();
+        searchAndSettle(u"prayer"_s);
+        const QStringList good = titles();
+        ConsoleLog::Capture log;
+        // Longer than SQLite takes for a LIKE pattern.
+        searchAndSettle(QString(30000, QChar(0x0633))); // a field holds at most 32,767
+        QVERIFY(controller()->failed());
+        QCOMPARE(log.countStartingWith(u"Search failed: "_s), 1);
+        QCOMPARE(titles(), good);
+        QVERIFY(shown(one(u"searchFailedBar"_s)));
+        QVERIFY(!shown(one(u"searchProgressBar"_s)));
+
+        // With nothing earlier to show: the failure in the middle.
+        controller()->setShowArticles(false);
+        controller()->setShowBooks(false);
+        QVERIFY(shown(one(u"searchFailed"_s)));
+        QVERIFY(!shown(one(u"searchNoResults"_s)));
+        controller()->setShowArticles(true);
+        controller()->setShowBooks(true);
+
+        field()->setProperty("text", u"fasting"_s);
+        click(all(u"searchRetrySmall"_s).first());
+        QTRY_VERIFY(!controller()->searching());
+        QVERIFY(!controller()->failed());
+        QCOMPARE(titles(), QStringList{u"Fasting"_s});
+    }
+
+    // Down to the cards, Up back to the field, Enter opens, Escape clears
+    // the field and then closes the screen.
+    void keyboard()
+    {
+        open();
+        type(u"prayer"_s);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!controller()->searching());
+        QQuickItem *list = one(u"searchResultList"_s);
+        QTest::keyClick(window, Qt::Key_Down);
+        QVERIFY(list->hasActiveFocus());
+        QCOMPARE(list->property("currentIndex").toInt(), 0);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(list->property("currentIndex").toInt(), 1);
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Up);
+        QVERIFY(field()->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(RootWindow::depth(window), 3);
+        QCOMPARE(RootWindow::currentScreen(window)->property("postId").toLongLong(), 1);
+        evaluate(u"app.stack.pop(undefined, StackView.Immediate)"_s);
+        QTRY_COMPARE(RootWindow::depth(window), 2);
+
+        field()->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(field()->property("text").toString(), QString());
+        QCOMPARE(RootWindow::depth(window), 2);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(RootWindow::depth(window), 1);
+    }
+
+    // Ctrl+K opens the screen from the home page, and on the screen goes
+    // back to its field.
+    void ctrlKOpensTheSearch()
+    {
+        QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+        QTRY_COMPARE(RootWindow::depth(window), 2);
+        screen = RootWindow::currentScreen(window);
+        QCOMPARE(screen->objectName(), u"searchScreen"_s);
+        QTRY_VERIFY(field()->hasActiveFocus());
+        one(u"searchGoButton"_s)->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(RootWindow::depth(window), 2);
+        QVERIFY(field()->hasActiveFocus());
+    }
+};
+
+QTEST_MAIN(TestSearchScreen)
+#include "tst_search_screen.moc"
