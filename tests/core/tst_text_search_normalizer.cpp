@@ -134,10 +134,27 @@ private slots:
             << u"caf\u00E9"_s << u"caf"_s << QStringList{u"0-0|caf|0-3"_s};
         QTest::newRow("persian digits are word units") << u"\u06F1\u06F2\u06F3 a"_s << u"\u06F1\u06F2\u06F3"_s
                                                        << QStringList{u"0-0|\u06F1\u06F2\u06F3|0-3"_s};
-        QTest::newRow("tatweel is kept")
-            << u"\u06A9\u0640\u062A\u0627\u0628"_s << ketabPersian << QStringList{};
-        QTest::newRow("superscript alef is kept")
-            << u"\u0631\u062D\u0645\u0670\u0646"_s << u"\u0631\u062D\u0645\u0646"_s << QStringList{};
+        // Quranic writing: the tatweel, the superscript alef and the
+        // annotation signs are ignored and alef wasla reads as alef, on both
+        // sides; the highlight still covers the whole word as written.
+        QTest::newRow("tatweel is ignored") << u"\u06A9\u0640\u062A\u0627\u0628"_s << ketabPersian
+                                            << QStringList{u"0-0|\u06A9\u0640\u062A\u0627\u0628|0-5"_s};
+        QTest::newRow("superscript alef is ignored")
+            << u"\u0631\u062D\u0645\u0670\u0646"_s << u"\u0631\u062D\u0645\u0646"_s
+            << QStringList{u"0-0|\u0631\u062D\u0645\u0670\u0646|0-5"_s};
+        const QString allahQuranic = u"\u0671\u0644\u0644\u0651\u064E\u0647\u064F"_s;
+        const QString allah = u"\u0627\u0644\u0644\u0647"_s;
+        QTest::newRow("alef wasla with marks, plain query") << u"\u0628\u0650\u0633\u0652\u0645\u0650 "_s
+                + allahQuranic << allah << QStringList{u"1-1|"_s + allahQuranic + u"|7-14"_s};
+        QTest::newRow("quranic query, plain text")
+            << u"x "_s + allah << allahQuranic << QStringList{u"1-1|"_s + allah + u"|2-6"_s};
+        QTest::newRow("small high signs inside a word")
+            << u"\u0639\u0644\u06DA\u06E1\u06CC\u0655"_s << u"\u0639\u0644\u06CC\u0655"_s
+            << QStringList{u"0-0|\u0639\u0644\u06DA\u06E1\u06CC\u0655|0-6"_s};
+        QTest::newRow("honorific sign and small waw")
+            << u"\u0645\u062D\u0645\u062F\u0610\u06E5"_s << u"\u0645\u062D\u0645\u062F"_s
+            << QStringList{u"0-0|\u0645\u062D\u0645\u062F\u0610\u06E5|0-6"_s};
+        QTest::newRow("other letters stay") << u"\u0672\u0644"_s << u"\u0627\u0644"_s << QStringList{};
         QTest::newRow("kelvin sign lower-cases to k")
             << u"1 k"_s << u"\u212A"_s << QStringList{u"1-1|k|2-3"_s};
         QTest::newRow("dotted capital I never matches i") << u"i"_s << u"\u0130"_s << QStringList{};
@@ -161,11 +178,28 @@ private slots:
         QCOMPARE(describe(locator.searchNormalized(text, query)), expected);
     }
 
+    // A lone surrogate separates words on both paths, with the same ranges.
+    void loneSurrogateSeparates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("high, then words")
+            << u"a"_s + QChar(0xD800) + u"b a"_s << u"b a"_s << QStringList{u"1-2|b a|2-3,4-5"_s};
+        QTest::newRow("between two words")
+            << u"x"_s + QChar(0xD800) + u"y"_s << u"x y"_s << QStringList{u"0-1|x y|0-1,2-3"_s};
+        QTest::newRow("low, in arabic")
+            << u"\u0643\u062A\u0627\u0628"_s + QChar(0xDC00) << u"\u06A9\u062A\u0627\u0628"_s
+            << QStringList{u"0-0|\u0643\u062A\u0627\u0628|0-4"_s};
+    }
     void loneSurrogateSeparates()
     {
-        const QString text = u"a"_s + QChar(0xD800) + u"b a"_s;
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
         TextSearchNormalizer locator;
-        QCOMPARE(describe(locator.searchNormalized(text, u"b a"_s)), QStringList{u"1-2|b a|2-3,4-5"_s});
+        QCOMPARE(describe(locator.searchNormalized(text, query)), expected);
+        QCOMPARE(describe(locator.searchNormalizedDirect(text, query)), expected);
     }
 
     // The fold the kept words use, one unit at a time, is the locator's

@@ -30,6 +30,13 @@ inline char16_t foldUnit(char16_t c)
     }
     if (c >= 0x064B && c <= 0x0652)
         return 0;
+    // Quranic text: its annotation signs, the superscript alef and the
+    // tatweel are ignored, and alef wasla reads as alef, so that a reader
+    // who types a word without them finds it.
+    if ((c >= 0x0610 && c <= 0x061A) || (c >= 0x06D6 && c <= 0x06ED) || c == 0x0670 || c == 0x0640)
+        return 0;
+    if (c == 0x0671)
+        return 0x0627;
     if (c >= u'A' && c <= u'Z')
         return char16_t(c + (u'a' - u'A'));
     // No other unit of the class has a lower-case mapping.

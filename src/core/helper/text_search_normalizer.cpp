@@ -1,7 +1,5 @@
 #include "text_search_normalizer.h"
 
-#include <QRegularExpression>
-
 QList<PhraseSearchResult> TextSearchNormalizer::searchNormalized(const QString &text, const QString &query)
 {
     if (text.isEmpty() || query.isEmpty())
@@ -45,19 +43,41 @@ QStringList TextSearchNormalizer::_queryWords(const QString &query) const
 QString TextSearchNormalizer::_normalizeText(const QString &s) const
 {
     return TextNormalizer::toLowerCase(
-        TextNormalizer::removeDiacritics(m_normalizer.normalizeArabicToPersian(s)));
+        foldQuranicSigns(TextNormalizer::removeDiacritics(m_normalizer.normalizeArabicToPersian(s))));
+}
+
+QString TextSearchNormalizer::foldQuranicSigns(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if ((c >= 0x0610 && c <= 0x061A) || (c >= 0x06D6 && c <= 0x06ED) || c == 0x0670 || c == 0x0640)
+            continue;
+        out.append(c == 0x0671 ? QChar(0x0627) : ch);
+    }
+    return out;
 }
 
 QList<TextWord> TextSearchNormalizer::_splitTextWithPositions(const QString &text)
 {
-    static const QRegularExpression word(
-        QStringLiteral("[\\x{0600}-\\x{06FF}\\x{0750}-\\x{077F}\\x{08A0}-\\x{08FF}\\x{FB50}-\\x{FDFF}\\x{"
-                       "FE70}-\\x{FEFF}a-zA-Z0-9]+"));
+    // Runs of the word class (the Arabic blocks, ASCII letters and digits),
+    // unit by unit: every unit of the class lies in the basic plane, and
+    // anything else, a lone surrogate included, separates words. (A regular
+    // expression refuses a text with a lone surrogate and finds nothing.)
     QList<TextWord> words;
     int index = 0;
-    for (auto it = word.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        words.append(TextWord{m.captured(), int(m.capturedStart()), int(m.capturedEnd()), index++});
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (!PhraseIndex::isWordUnit(text.at(i).unicode())) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && PhraseIndex::isWordUnit(text.at(i).unicode()))
+            ++i;
+        words.append(TextWord{text.mid(start, i - start), int(start), int(i), index++});
     }
     return words;
 }

@@ -36,6 +36,9 @@ public:
     // The steps, in the order the search runs them.
     QStringList _queryWords(const QString &query) const;
     QString _normalizeText(const QString &s) const;
+    // Quranic annotation signs (U+0610..U+061A, U+06D6..U+06ED), the
+    // superscript alef and the tatweel removed; alef wasla made alef.
+    static QString foldQuranicSigns(const QString &s);
     static QList<TextWord> _splitTextWithPositions(const QString &text);
     QList<NormalizedWord> _normalizeTextWords(const QList<TextWord> &words) const;
     static QList<PhraseSearchResult> _findPhrasePositions(
