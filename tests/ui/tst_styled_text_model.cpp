@@ -346,6 +346,29 @@ private slots:
             m.activate(forged);
         QCOMPARE(feeds.size(), 2);
     }
+
+    // Left-to-right paragraphs are justified; right-to-left ones start at
+    // the right, since justifying Arabic script spreads letters apart.
+    void alignmentByDirection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("English") << u"An English paragraph."_s << int(Qt::AlignJustify);
+        QTest::newRow("Persian") << u"یک بند فارسی."_s << int(Qt::AlignLeading);
+        QTest::newRow("Arabic with marks") << u"بِسْمِ اللَّهِ الرَّحْمَٰنِ"_s << int(Qt::AlignLeading);
+        QTest::newRow("Persian after a number") << u"12. یک بند"_s << int(Qt::AlignLeading);
+        QTest::newRow("English quoting Persian") << u"He said: سلام"_s << int(Qt::AlignJustify);
+    }
+    void alignmentByDirection()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        StyledTextModel m;
+        m.render({run(text)});
+        QTextDocument doc;
+        m.writeDocument(0, &doc);
+        QCOMPARE(int(doc.firstBlock().blockFormat().alignment()), alignment);
+    }
 };
 
 QTEST_MAIN(TestStyledTextModel)

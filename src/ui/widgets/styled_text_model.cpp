@@ -11,10 +11,13 @@
 
 namespace {
 
-QTextBlockFormat paragraphFormat()
+// Justified, except right-to-left paragraphs: Qt justifies Arabic script
+// by spreading the letters of words apart, which breaks their joined forms,
+// so those start at the line's start (the right) instead.
+QTextBlockFormat paragraphFormat(const QString &text)
 {
     QTextBlockFormat f;
-    f.setAlignment(Qt::AlignJustify);
+    f.setAlignment(text.isRightToLeft() ? Qt::AlignLeading : Qt::AlignJustify);
     f.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
     return f;
 }
@@ -447,7 +450,7 @@ void StyledTextModel::writeDocument(int row, QTextDocument *doc) const
     const Block &b = m_blocks[row];
     QTextCursor c(doc);
     c.beginEditBlock();
-    c.setBlockFormat(paragraphFormat());
+    c.setBlockFormat(paragraphFormat(b.text));
     c.setBlockCharFormat(QTextCharFormat());
     for (const Run &run : b.runs) {
         if (run.tap < 0) {
