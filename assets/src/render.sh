@@ -56,6 +56,12 @@ for name in cat-quran cat-hadith cat-beliefs cat-ethics cat-history cat-prayer \
             cat-family cat-occasions library library-white mafatih ic_launcher; do
   render "$name" 512 512 256
 done
+# The application icon at the sizes of the desktop's icon theme.
+for size in 16 24 32 48 64 128 256 512; do
+  mkdir -p "$assets/../packaging/icons/$size"
+  rsvg-convert -w "$size" -h "$size" "$here/svg/ic_launcher.svg" \
+    -o "$assets/../packaging/icons/$size/org.velorin.Velorin.png"
+done
 
 total=0
 for f in "$images"/*.png "$images"/*.svg "$assets"/theme/images/*.svg; do

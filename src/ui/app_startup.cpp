@@ -10,6 +10,7 @@
 #include "services/window_state_manager.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -20,6 +21,9 @@ void prepare()
 {
     QGuiApplication::setOrganizationName(QStringLiteral("Velorin"));
     QGuiApplication::setApplicationName(QStringLiteral("Velorin"));
+    // The desktop entry and the window's icon, for task bars and docks.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velorin.Velorin"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/ic_launcher.png")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     FontRegistry::registerBundledFonts();
 }
