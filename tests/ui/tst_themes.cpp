@@ -67,8 +67,8 @@ private slots:
         else if (t == 1.0)
             QCOMPARE(r, d);
         else {
-            // 0x3C8567 -> 0x3E8869 at one half, channel by channel.
-            QCOMPARE(r.headerBackground, QColor(0x3D, 0x87, 0x68));
+            // 0x2C6A51 -> 0x56A482 at one half, channel by channel.
+            QCOMPARE(r.headerBackground, QColor((0x2C + 0x56 + 1) / 2, (0x6A + 0xA4 + 1) / 2, (0x51 + 0x82 + 1) / 2));
             QCOMPARE(r.brandText, QColor((0x38 + 0x67 + 1) / 2, (0x67 + 0xC2 + 1) / 2, (0x54 + 0x9D + 1) / 2));
         }
         QCOMPARE(l.lerp(nullptr, t), l);

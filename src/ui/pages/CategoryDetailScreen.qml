@@ -129,7 +129,7 @@ Page {
                                 font.pixelSize: 14
                                 font.bold: parent.last
                                 color: parent.last ? screen.colors.headerBackground
-                                                   : ContextExtension.withOpacity(screen.colors.headerBackground, 0.70)
+                                                   : ContextExtension.withOpacity(screen.colors.headerBackground, 0.90)
                                 TapHandler {
                                     enabled: !parent.parent.last
                                     onTapped: screen.openBreadcrumb(index)
@@ -146,7 +146,7 @@ Page {
                                 name: "chevron_right"
                                 size: 18
                                 mirrorInRtl: true
-                                color: ContextExtension.withOpacity(screen.colors.brandText, 0.50)
+                                color: ContextExtension.withOpacity(screen.colors.brandText, 0.80)
                             }
                         }
                     }

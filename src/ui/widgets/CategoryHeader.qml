@@ -65,19 +65,21 @@ Item {
         anchors.margins: 20
         spacing: 10
 
-        // At the end side, pointing outwards.
+        // Where reading starts (the right in Persian and Arabic), pointing
+        // that way, as in every other header.
         ToolButton {
             objectName: "categoryHeaderBack"
-            anchors.right: parent.right
+            anchors.left: parent.left
             width: 44
             height: 44
             padding: 8
             contentItem: AppIcon {
-                name: "arrow_forward"
+                name: "arrow_back"
                 size: 28
                 mirrorInRtl: true
                 color: header.colors.headerForeground
             }
+            Accessible.name: ContextExtension.translate("Back")
             onClicked: header.goBack()
         }
 

@@ -7,7 +7,7 @@ const AppColors &AppColors::light()
     static const AppColors c{QColor::fromRgba(0xFF1E1B13), QColor::fromRgba(0xFF4B4739),
                              QColor::fromRgba(0xFFF4EDDF), QColor::fromRgba(0xFF6D5E0F),
                              QColor::fromRgba(0xFF43664E), QColor::fromRgba(0xFF26554A),
-                             QColor::fromRgba(0xFF386754), QColor::fromRgba(0xFF3C8567),
+                             QColor::fromRgba(0xFF386754), QColor::fromRgba(0xFF2C6A51),
                              QColor::fromRgba(0xFFA9C9C1), QColor::fromRgba(0xFFE0E8E5)};
     return c;
 }
@@ -17,7 +17,7 @@ const AppColors &AppColors::dark()
     static const AppColors c{QColor::fromRgba(0xFFE8E2D4), QColor::fromRgba(0xFFCDC6B4),
                              QColor::fromRgba(0xFF222017), QColor::fromRgba(0xFFDBC66E),
                              QColor::fromRgba(0xFFA9D0B3), QColor::fromRgba(0xFFA9C9C1),
-                             QColor::fromRgba(0xFF67C29D), QColor::fromRgba(0xFF3E8869),
+                             QColor::fromRgba(0xFF67C29D), QColor::fromRgba(0xFF56A482),
                              QColor::fromRgba(0xFF26554A), QColor::fromRgba(0xFF022216)};
     return c;
 }
