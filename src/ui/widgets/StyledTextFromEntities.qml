@@ -23,6 +23,14 @@ ListView {
     property font font: ContextExtension.textTheme.bodyLarge
     // Space left and right of the text.
     property real horizontalPadding: 0
+    // On a wide window the lines stop at about 70 characters of the text
+    // size in force, and the column is centred.
+    property real maximumColumnWidth: Math.round(columnMetrics.averageCharacterWidth * 70)
+    readonly property real sidePadding: Math.max(horizontalPadding, Math.floor((width - maximumColumnWidth) / 2))
+    FontMetrics {
+        id: columnMetrics
+        font: root.font
+    }
     readonly property alias blocks: blocks
     property real scrollOffset: 0
     readonly property real bodySize: ContextExtension.textTheme.bodyMedium.pixelSize > 0
@@ -119,7 +127,7 @@ ListView {
 
     model: StyledTextModel {
         id: blocks
-        layoutWidth: root.width - 2 * root.horizontalPadding
+        layoutWidth: root.width - 2 * root.sidePadding
         layoutFont: root.font
         onFeedRequested: (url) => root.feedRequested(url)
         onFootnoteTapped: (number, text) => root.footnoteTapped(number, text)
@@ -145,8 +153,8 @@ ListView {
         TextEdit {
             id: body
             objectName: "styledTextEdit"
-            x: root.horizontalPadding
-            width: row.width - 2 * root.horizontalPadding
+            x: root.sidePadding
+            width: row.width - 2 * root.sidePadding
             visible: row.kind === "text"
             readOnly: true
             selectByMouse: true
@@ -165,8 +173,8 @@ ListView {
         }
 
         Loader {
-            x: root.horizontalPadding
-            width: row.width - 2 * root.horizontalPadding
+            x: root.sidePadding
+            width: row.width - 2 * root.sidePadding
             height: row.height
             active: row.kind !== "text"
             sourceComponent: row.kind === "image" ? imageBlock : linkChip
