@@ -57,14 +57,15 @@ Item {
             anchors.rightMargin: 8
             anchors.bottomMargin: 8
             LayoutMirroring.enabled: false
-            width: 24
-            height: 24
-            radius: 4
-            color: Qt.rgba(0, 0, 0, 0.54)
+            // A target a pointer finds easily.
+            width: 40
+            height: 40
+            radius: 8
+            color: Qt.rgba(0, 0, 0, 0.60)
             AppIcon {
                 anchors.centerIn: parent
                 name: "refresh"
-                size: 16
+                size: 24
                 color: "white"
             }
         }

@@ -194,16 +194,16 @@ ListView {
                 requestedWidth: Infinity
                 requestedHeight: 150
                 placeholder: Rectangle {
-                    color: "#E0E0E0"
+                    color: ContextExtension.colorScheme.surfaceVariant
                     AppIcon {
                         anchors.centerIn: parent
                         name: "image"
                         size: 32
-                        color: "#9E9E9E"
+                        color: ContextExtension.colorScheme.onSurfaceVariant
                     }
                 }
                 errorWidget: Rectangle {
-                    color: "#E0E0E0"
+                    color: ContextExtension.colorScheme.surfaceVariant
                     Column {
                         anchors.centerIn: parent
                         spacing: 4
@@ -211,12 +211,12 @@ ListView {
                             anchors.horizontalCenter: parent.horizontalCenter
                             name: "broken_image"
                             size: 32
-                            color: "#9E9E9E"
+                            color: ContextExtension.colorScheme.onSurfaceVariant
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "خطا در بارگذاری تصویر"
-                            color: "#616161"
+                            color: ContextExtension.colorScheme.onSurfaceVariant
                             font.family: root.font.family
                             font.pixelSize: root.bodySize - 1
                         }
