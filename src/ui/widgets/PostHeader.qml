@@ -12,6 +12,8 @@ Item {
     property string title
     property bool hasAttachments: false
     property bool canCopy: false
+    // More action buttons of the caller's, placed before the copy button.
+    property alias extraActions: extraActions.data
     signal back()
     signal attachments()
     signal copy()
@@ -48,13 +50,13 @@ Item {
             Item {
                 Layout.fillWidth: true
                 implicitHeight: backButton.implicitHeight
-                LayoutMirroring.enabled: false // at the top left in both directions
-                LayoutMirroring.childrenInherit: true
+                // On the side the reading starts from, pointing outwards.
                 ToolButton {
                     id: backButton
                     objectName: "postHeaderBack"
                     anchors.left: parent.left
-                    contentItem: AppIcon { name: "arrow_forward"; size: 28; mirrorInRtl: true
+                    Accessible.name: ContextExtension.translate("Back")
+                    contentItem: AppIcon { name: "arrow_back"; size: 28; mirrorInRtl: true
                                            color: ContextExtension.colorScheme.onSurface }
                     onClicked: header.back()
                 }
@@ -83,6 +85,9 @@ Item {
                     contentItem: AppIcon { text: "\ue226"; size: 28 // attach_file
                                            color: ContextExtension.colorScheme.onSurface }
                     onClicked: header.attachments()
+                }
+                Row {
+                    id: extraActions
                 }
                 ToolButton {
                     objectName: "postHeaderCopy"

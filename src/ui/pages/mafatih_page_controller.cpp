@@ -1,0 +1,25 @@
+#include "mafatih_page_controller.h"
+
+#include "data/database_helper.h"
+
+QVariantList MafatihPageController::sections() const
+{
+    QVariantList list;
+    for (const MafatihSection &s : m_sections)
+        list.append(QVariantMap{
+            {QStringLiteral("id"), s.Id ? QVariant(*s.Id) : QVariant()}, {QStringLiteral("text"), s.Text}});
+    return list;
+}
+
+void MafatihPageController::_loadData()
+{
+    // Every section of the book, whatever the language; a failure leaves
+    // the page loading.
+    DatabaseHelper::instance().getAllMafatihSections().then(
+        this, [this](const QList<MafatihSection> &sections) {
+            m_sections = sections;
+            m_loading = false;
+            emit sectionsChanged();
+            emit loadingChanged();
+        });
+}
