@@ -255,7 +255,7 @@ private slots:
                                  << "T<Error downloading>: …";
         QTest::newRow("too many redirects")
             << "/r0"
-            << "T<Error starting download>: Exception: T<Error receiving file: Status code> 302";
+            << "T<Error downloading>: Too many redirects";
         QTest::newRow("trailing slash") << "/dir/"
                                         << "T<Error saving file>: …";
     }

@@ -133,7 +133,7 @@ void TestHttpServer::serve(QTcpSocket *socket, const QByteArray &method, const Q
         header += name + ": " + value + "\r\n";
     const bool sendLength = head ? r.headSendsLength : (r.sendContentLength || r.cutAfter >= 0);
     if (sendLength)
-        header += "Content-Length: " + QByteArray::number(total) + "\r\n";
+        header += "Content-Length: " + QByteArray::number(r.announcedLength >= 0 ? r.announcedLength : total) + "\r\n";
     header += "Connection: close\r\n\r\n";
     socket->write(header);
     if (head) {
@@ -145,8 +145,15 @@ void TestHttpServer::serve(QTcpSocket *socket, const QByteArray &method, const Q
     auto sent = std::make_shared<qint64>(0);
     QPointer<QTcpSocket> guard(socket);
     auto step = std::make_shared<std::function<void()>>();
-    *step = [guard, file, body, limit, sent, r, step]() mutable {
+    // The closure holds itself weakly: only a pending timer keeps it, so a
+    // client that goes away mid-body (the timer dies with its socket)
+    // frees it.
+    std::weak_ptr<std::function<void()>> self = step;
+    *step = [guard, file, body, limit, sent, r, self]() mutable {
         if (!guard)
+            return;
+        const auto step = self.lock();
+        if (!step)
             return;
         // Keep the socket's buffer small, so large files stream.
         if (guard->bytesToWrite() > 4 * r.chunkSize) {
@@ -161,13 +168,18 @@ void TestHttpServer::serve(QTcpSocket *socket, const QByteArray &method, const Q
         }
         if (*sent >= limit || n <= 0) {
             guard->flush();
-            guard->disconnectFromHost();
-            // Break the closure's cycle once it has returned.
-            auto self = step;
-            QTimer::singleShot(0, [self] { *self = nullptr; });
+            if (r.cutAfter >= 0 && r.atCut == Response::AtCut::Reset) {
+                // Let the bytes leave, then reset the connection.
+                QTimer::singleShot(50, guard, [guard] {
+                    if (guard)
+                        guard->abort();
+                });
+            } else if (r.cutAfter < 0 || r.atCut == Response::AtCut::Close) {
+                guard->disconnectFromHost();
+            } // Stall: the connection stays open and silent until the client leaves.
             return;
         }
-        QTimer::singleShot(r.delayPerChunkMs, guard, [step] { if (*step) (*step)(); });
+        QTimer::singleShot(r.delayPerChunkMs, guard, [step] { (*step)(); });
     };
     (*step)();
 }

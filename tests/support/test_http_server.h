@@ -23,6 +23,9 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; // e.g. {"Content-Type", "text/xml"}
         bool sendContentLength = true;  // false: the body ends when the connection closes
         qint64 cutAfter = -1;            // >= 0: announce the full length, send this many bytes, close
+        enum class AtCut { Close, Reset, Stall };
+        AtCut atCut = AtCut::Close;      // after cutAfter bytes: close, reset (RST) or send nothing more
+        qint64 announcedLength = -1;     // >= 0: announce this length whatever the body
         int chunkSize = 64 * 1024;       // bytes per write
         int delayPerChunkMs = 0;         // > 0: a slow body
         bool headSendsLength = true;     // HEAD answers carry "Content-Length"

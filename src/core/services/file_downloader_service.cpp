@@ -2,6 +2,7 @@
 
 #include "services/download_folder.h"
 #include "services/network.h"
+#include "services/transfer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +76,25 @@ QString FileDownloaderService::plainFileName(const QString &name)
     plain.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
     if (plain == QLatin1String(".") || plain == QLatin1String(".."))
         plain.clear();
-    return plain;
+    return shortFileName(plain);
+}
+
+QString FileDownloaderService::shortFileName(const QString &name)
+{
+    if (name.toUtf8().size() <= kMaxNameBytes)
+        return name;
+    // Keep a plausible extension: it tells the viewers what the file is.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension
+        = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    QString base = name.left(name.size() - extension.size());
+    const qsizetype room = kMaxNameBytes - extension.toUtf8().size();
+    while (!base.isEmpty() && base.toUtf8().size() > room) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    return base + extension;
 }
 
 QFuture<void> FileDownloaderService::startDownload()
@@ -109,6 +128,7 @@ QFuture<void> FileDownloaderService::startDownload()
     m_reply = Network::manager()->get(request);
     m_reply->setParent(this);
     m_reply->setReadBufferSize(kReadBufferSize);
+    Transfer::watch(m_reply);
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
         if (m_started || begin())
             pump();
@@ -120,13 +140,17 @@ QFuture<void> FileDownloaderService::startDownload()
 // The response's headers are in: accept a 200 and open the temporary file.
 bool FileDownloaderService::begin()
 {
+    if (Transfer::tooManyRedirects(m_reply)) {
+        failReceive(Transfer::failure(m_reply, 0));
+        return false;
+    }
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.toInt() != 200) {
         if (status.isValid())
             failStart(exceptionText(t(QStringLiteral("Error receiving file: Status code")) + QLatin1Char(' ')
                 + QString::number(status.toInt())));
         else
-            failStart(m_reply->errorString());
+            failStart(Transfer::failure(m_reply, 0));
         return false;
     }
     bool known = false;
@@ -134,7 +158,7 @@ bool FileDownloaderService::begin()
     m_total = known && length > 0 ? length : 0;
     m_file = std::make_unique<QSaveFile>(m_target);
     if (!m_file->open(QIODevice::WriteOnly)) {
-        failSave(m_file->errorString());
+        failSave(Transfer::writeFailure(m_target, m_file->errorString()));
         return false;
     }
     m_started = true;
@@ -149,7 +173,7 @@ bool FileDownloaderService::pump()
     if (chunk.isEmpty())
         return true;
     if (m_file->write(chunk) != chunk.size()) {
-        failSave(m_file->errorString());
+        failSave(Transfer::writeFailure(m_target, m_file->errorString()));
         return false;
     }
     m_received += chunk.size();
@@ -165,13 +189,19 @@ void FileDownloaderService::onFinished()
     if (!m_started && !begin())
         return;
     if (m_reply->error() != QNetworkReply::NoError) {
-        failReceive(m_reply->errorString());
+        failReceive(Transfer::failure(m_reply, m_received));
         return;
     }
     if (!pump())
         return;
+    // The network layer may end a reset connection without an error: a
+    // body shorter than announced is a failed download, never a file.
+    if (const QString cut = Transfer::failure(m_reply, m_received); !cut.isEmpty()) {
+        failReceive(cut);
+        return;
+    }
     if (!m_file->commit()) {
-        failSave(m_file->errorString());
+        failSave(Transfer::writeFailure(m_target, m_file->errorString()));
         return;
     }
     const QString saved = QFileInfo(m_target).absoluteFilePath();

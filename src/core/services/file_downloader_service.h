@@ -49,8 +49,13 @@ public:
     // has no path segment.
     static QString _getFileNameFromUrl(const QString &address);
     // What is left of `name` as a name inside one folder: the part after
-    // its last "/" or "\", without control characters; "" for "." and "..".
+    // its last "/" or "\", without control characters, shortened by
+    // shortFileName(); "" for "." and "..".
     static QString plainFileName(const QString &name);
+    // `name` cut to at most kMaxNameBytes bytes of UTF-8 (file systems take
+    // 255, the temporary name adds a few), keeping its extension.
+    static QString shortFileName(const QString &name);
+    static constexpr qsizetype kMaxNameBytes = 200;
     // Nothing to ask on the desktop.
     static bool _requestStoragePermission() { return true; }
 

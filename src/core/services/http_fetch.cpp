@@ -2,6 +2,7 @@
 
 #include "helper/app_error.h"
 #include "services/network.h"
+#include "services/transfer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,7 @@ struct Job
     QPromise<QString> promise;
     std::unique_ptr<QSaveFile> file;
     QString error;
+    qint64 received = 0;
 };
 } // namespace
 
@@ -40,6 +42,7 @@ QFuture<QString> toFile(const QUrl &url, const QString &path)
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = Network::manager()->get(request);
     reply->setReadBufferSize(1024 * 1024);
+    Transfer::watch(reply);
 
     // Status checked once, before the first byte is kept.
     auto accept = [job, reply, path]() -> bool {
@@ -47,21 +50,27 @@ QFuture<QString> toFile(const QUrl &url, const QString &path)
             return true;
         if (!job->error.isEmpty())
             return false;
+        if (Transfer::tooManyRedirects(reply)) {
+            job->error = Transfer::failure(reply, 0);
+            return false;
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.toInt() != 200) {
             job->error = status.isValid() ? QStringLiteral("Status code ") + QString::number(status.toInt())
-                                          : reply->errorString();
+                                          : Transfer::failure(reply, 0);
+            if (job->error.isEmpty())
+                job->error = reply->errorString();
             return false;
         }
         job->file = std::make_unique<QSaveFile>(path);
         if (!job->file->open(QIODevice::WriteOnly)) {
-            job->error = job->file->errorString();
+            job->error = Transfer::writeFailure(path, job->file->errorString());
             job->file.reset();
             return false;
         }
         return true;
     };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [job, reply, accept] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [job, reply, accept, path] {
         if (!accept()) {
             // An error answer winds down by itself (aborting it makes the
             // network layer report its error twice); its body is dropped.
@@ -72,8 +81,9 @@ QFuture<QString> toFile(const QUrl &url, const QString &path)
             return;
         }
         const QByteArray chunk = reply->readAll();
+        job->received += chunk.size();
         if (job->file->write(chunk) != chunk.size()) {
-            job->error = job->file->errorString();
+            job->error = Transfer::writeFailure(path, job->file->errorString());
             job->file.reset();
             reply->abort();
         }
@@ -84,11 +94,14 @@ QFuture<QString> toFile(const QUrl &url, const QString &path)
             return fail(job->error);
         if (!accept())
             return fail(job->error);
-        if (reply->error() != QNetworkReply::NoError)
-            return fail(reply->errorString());
         const QByteArray rest = reply->readAll();
+        job->received += rest.size();
+        // A reset connection may end without an error: a body shorter than
+        // announced is a failure and leaves no file.
+        if (const QString cut = Transfer::failure(reply, job->received); !cut.isEmpty())
+            return fail(cut);
         if (job->file->write(rest) != rest.size() || !job->file->commit())
-            return fail(job->file->errorString());
+            return fail(Transfer::writeFailure(path, job->file->errorString()));
         job->file.reset();
         job->promise.addResult(path);
         job->promise.finish();

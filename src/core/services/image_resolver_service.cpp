@@ -2,6 +2,7 @@
 
 #include "helper/console_log.h"
 #include "services/network.h"
+#include "services/transfer.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,20 +90,24 @@ QFuture<ImagePathResult> ImageResolverService::resolve(const QString &url)
     promise->start();
     QFuture<ImagePathResult> future = promise->future();
     QNetworkReply *reply = Network::manager()->get(QNetworkRequest(address));
+    Transfer::watch(reply, Transfer::kMaxPictureBytes);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, localPath] {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         ImagePathResult result;
-        if (status.isValid() && status.toInt() != 200) {
+        const QByteArray body = reply->readAll();
+        const QString cut = Transfer::failure(reply, body.size());
+        if (!Transfer::tooManyRedirects(reply) && status.isValid() && status.toInt() != 200) {
             ConsoleLog::write(QStringLiteral("Failed to download image: ") + QString::number(status.toInt()));
-        } else if (reply->error() != QNetworkReply::NoError) {
-            ConsoleLog::write(QStringLiteral("Error resolving image path: ") + reply->errorString());
+        } else if (!cut.isEmpty()) {
+            // Never kept: a cut picture would stay in the folder for good.
+            ConsoleLog::write(QStringLiteral("Error resolving image path: ") + cut);
         } else {
             // Written whole or not at all, so a broken download never
             // passes for a kept picture at the next start.
             QSaveFile file(localPath);
             const bool ok = QDir().mkpath(QFileInfo(localPath).absolutePath())
-                && file.open(QIODevice::WriteOnly) && file.write(reply->readAll()) >= 0 && file.commit();
+                && file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
             if (ok)
                 result = {localPath, false};
             else

@@ -1,7 +1,9 @@
 #include "cached_image_item.h"
 
+#include "helper/when_finished.h"
 #include "services/image_cache_manager.h"
 #include "services/network.h"
+#include "services/transfer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -41,26 +43,24 @@ void CachedImageItem::_loadImage()
         update();
         emit statusChanged();
     }
-    ImageCacheManager::getCachedImage(m_url)
-        .then(this,
-            [this, generation](const std::optional<QByteArray> &bytes) {
-                if (generation != m_generation)
-                    return;
-                if (bytes) {
-                    finish(generation, bytes);
-                    return;
-                }
-                ImageCacheManager::hasInternetConnection()
-                    .then(this,
-                        [this, generation](bool online) {
-                            if (online)
-                                _download(generation);
-                            else
-                                finish(generation, std::nullopt);
-                        })
-                    .onFailed(this, [this, generation] { finish(generation, std::nullopt); });
-            })
-        .onFailed(this, [this, generation] { finish(generation, std::nullopt); });
+    whenFinished(this, ImageCacheManager::getCachedImage(m_url),
+        [this, generation](const std::optional<QByteArray> &bytes) {
+            if (generation != m_generation)
+                return;
+            if (bytes) {
+                finish(generation, bytes);
+                return;
+            }
+            whenFinished(this, ImageCacheManager::hasInternetConnection(),
+                [this, generation](bool online) {
+                    if (online)
+                        _download(generation);
+                    else
+                        finish(generation, std::nullopt);
+                },
+                [this, generation] { finish(generation, std::nullopt); });
+        },
+        [this, generation] { finish(generation, std::nullopt); });
 }
 
 void CachedImageItem::_download(int generation)
@@ -76,23 +76,24 @@ void CachedImageItem::_download(int generation)
     setDownloading(true);
     const QString url = m_url;
     QNetworkReply *reply = Network::manager()->get(QNetworkRequest(address));
+    Transfer::watch(reply, Transfer::kMaxPictureBytes);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation, url] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 200 || reply->error() != QNetworkReply::NoError) {
+        const QByteArray body = reply->readAll();
+        // A cut body is never cached: it would be served for a week.
+        if (status != 200 || !Transfer::failure(reply, body.size()).isEmpty()) {
             setDownloading(false);
             finish(generation, std::nullopt);
             return;
         }
-        const QByteArray body = reply->readAll();
-        ImageCacheManager::cacheImage(url, body)
-            .then(this,
-                [this, generation, body] {
-                    setDownloading(false);
-                    finish(generation, body);
-                })
-            .onFailed(this, [this, generation] {
+        whenFinished(this, ImageCacheManager::cacheImage(url, body),
+            [this, generation, body] {
+                setDownloading(false);
+                finish(generation, body);
+            },
+            [this, generation] {
                 setDownloading(false);
                 finish(generation, std::nullopt);
             });
