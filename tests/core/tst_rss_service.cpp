@@ -257,10 +257,17 @@ private slots:
             << QByteArray("<root><item><title>a</title></item><x><y><item><title>b</title></item></y></x>"
                           "<item><title>c</title></item></root>")
             << QStringList{u"a"_s, u"b"_s, u"c"_s} << QStringList{u""_s, u""_s, u""_s};
+        // Its text belongs to the innermost item only: handing every text to
+        // every open item made deeply nested feeds cost quadratic memory.
         QTest::newRow("an item inside an item's child counts too")
             << QByteArray("<rss><item><title>outer</title><description>x<item><title>inner</title></item>y"
                           "</description></item></rss>")
-            << QStringList{u"outer"_s, u"inner"_s} << QStringList{u"xinnery"_s, u""_s};
+            << QStringList{u"outer"_s, u"inner"_s} << QStringList{u"xy"_s, u""_s};
+        QTest::newRow("items nested three deep")
+            << QByteArray("<rss><item><title>1</title><description>a<item><title>2</title><description>b"
+                          "<item><title>3</title><description>c</description></item>d</description></item>e"
+                          "</description></item></rss>")
+            << QStringList{u"1"_s, u"2"_s, u"3"_s} << QStringList{u"ae"_s, u"bd"_s, u"c"_s};
         QTest::newRow("only direct children, inner text at any depth")
             << QByteArray("<rss><item><group><title>deep</title></group><description>a<b>b<i>c</i></b>d"
                           "</description></item></rss>")

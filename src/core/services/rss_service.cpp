@@ -2,6 +2,7 @@
 
 #include "helper/app_error.h"
 #include "services/network.h"
+#include "services/transfer.h"
 
 #include <QFutureInterface>
 #include <QNetworkAccessManager>
@@ -10,6 +11,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <QtConcurrent>
 #include <optional>
 #include <vector>
 
@@ -86,7 +88,9 @@ QList<RssItem> RssService::_parseRss(QXmlStreamReader &document)
         switch (document.readNext()) {
         case QXmlStreamReader::StartElement: {
             ++depth;
-            for (OpenItem &item : open) {
+            // Only the innermost open item can be this element's parent.
+            if (!open.empty()) {
+                OpenItem &item = open.back();
                 if (item.childDepth < 0 && depth == item.depth + 1) {
                     item.childDepth = depth;
                     item.childName = document.qualifiedName().toString();
@@ -104,17 +108,18 @@ QList<RssItem> RssService::_parseRss(QXmlStreamReader &document)
             break;
         }
         case QXmlStreamReader::Characters: // text and CDATA alike
-            for (OpenItem &item : open) {
-                if (item.childDepth >= 0)
-                    item.childText += document.text();
-            }
+            // Text belongs to the innermost item only: giving it to every
+            // open item made a feed of nested items cost quadratic memory.
+            if (!open.empty() && open.back().childDepth >= 0)
+                open.back().childText += document.text();
             break;
         case QXmlStreamReader::EndElement:
             if (!open.empty() && open.back().depth == depth) {
                 found[size_t(open.back().slot)] = std::move(open.back().map);
                 open.pop_back();
             }
-            for (OpenItem &item : open) {
+            if (!open.empty()) {
+                OpenItem &item = open.back();
                 if (item.childDepth == depth) {
                     item.map.insert(item.childName, childValue(item)); // a later duplicate wins
                     item.childDepth = -1;
@@ -186,24 +191,35 @@ QFuture<QList<RssItem>> RssService::fetchRssFeed(const QString &address, const O
 
     QNetworkAccessManager *manager = options.manager ? options.manager : Network::manager();
     QNetworkReply *reply = manager->get(QNetworkRequest(url));
+    Transfer::watch(reply, Transfer::kMaxFeedBytes);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, result, fail]() mutable {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() != 200) {
+        if (!Transfer::tooManyRedirects(reply) && status.isValid() && status.toInt() != 200) {
             fail(result, QStringLiteral("Exception: Error receiving feed: %1").arg(status.toInt()));
             return;
         }
-        if (reply->error() != QNetworkReply::NoError) {
-            fail(result, reply->errorString());
+        const QByteArray body = reply->readAll();
+        if (const QString cut = Transfer::failure(reply, body.size()); !cut.isEmpty()) {
+            fail(result, cut);
             return;
         }
-        try {
-            const QList<RssItem> items = parseBody(reply->readAll(), reply->rawHeader("Content-Type"));
-            result.reportResult(items);
-            result.reportFinished();
-        } catch (const AppError &e) {
-            fail(result, e.message());
-        }
+        // A large feed is read on the thread pool: the window keeps
+        // answering meanwhile.
+        const QByteArray contentType = reply->rawHeader("Content-Type");
+        QtConcurrent::run([body, contentType] { return parseBody(body, contentType); })
+            .then(QtFuture::Launch::Sync, [result, fail](QFuture<QList<RssItem>> parsed) mutable {
+                try {
+                    result.reportResult(parsed.result());
+                    result.reportFinished();
+                } catch (const AppError &e) {
+                    fail(result, e.message());
+                } catch (const std::exception &e) {
+                    fail(result, QString::fromUtf8(e.what()));
+                } catch (...) {
+                    fail(result, QStringLiteral("The feed could not be read"));
+                }
+            });
     });
     return result.future();
 }
