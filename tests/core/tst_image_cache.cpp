@@ -1,11 +1,13 @@
 #include "config/preferences.h"
 #include "future_wait.h"
 #include "services/image_cache_manager.h"
+#include "services/transfer.h"
 #include "test_env.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QtTest>
 
 // The seven-day picture cache of texts: memory first, then the disk file
@@ -30,6 +32,7 @@ class TestImageCache : public QObject
     void writeFile(const QString &address, const QByteArray &bytes, const QDateTime &modified)
     {
         const QString path = ImageCacheManager::localFilePath(address);
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -51,16 +54,20 @@ private slots:
     {
         ImageCacheManager::setClock(nullptr);
         ImageCacheManager::clearMemoryForTesting();
+        ImageCacheManager::setMemoryLimitForTesting(0);
         for (const QString &p : std::as_const(written))
             QFile::remove(p);
         written.clear();
         env.reset();
     }
 
-    void diskFileIsMd5OfAddressInTemp()
+    // In the per-user cache folder, never in the shared temporary folder
+    // where anyone could plant a file under the predictable name.
+    void diskFileIsMd5OfAddressInCacheFolder()
     {
         const QString address = QStringLiteral("https://example.org/a b/تصویر.png");
-        const QString expected = QDir::tempPath() + QLatin1Char('/')
+        const QString expected = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+            + QStringLiteral("/pictures/")
             + QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Md5).toHex())
             + QStringLiteral(".cache");
         QCOMPARE(ImageCacheManager::localFilePath(address), expected);
@@ -166,6 +173,59 @@ private slots:
         ImageCacheManager::clearMemoryForTesting(); // a new run of the program
         clock = clock.addDays(3);
         QCOMPARE(get(address).value_or(QByteArray()), QByteArray("kept"));
+    }
+
+    // A planted entry is read only up to the picture ceiling: a link to an
+    // endless device or a file past the ceiling reads as no entry.
+    void plantedEntryIsNotReadWhole_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to /dev/zero") << "device";
+        QTest::newRow("file past the ceiling") << "large";
+    }
+    void plantedEntryIsNotReadWhole()
+    {
+        QFETCH(QString, kind);
+        const QString address = url(QStringLiteral("planted-") + kind + QStringLiteral(".png"));
+        const QString path = ImageCacheManager::localFilePath(address);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        written << path;
+        if (kind == QLatin1String("device")) {
+            if (!QFileInfo::exists(QStringLiteral("/dev/zero")))
+                QSKIP("no /dev/zero here");
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(Transfer::kMaxPictureBytes + 1)); // sparse: no real disk space
+        }
+        QVERIFY(!get(address).has_value());
+        QVERIFY(!ImageCacheManager::holdsInMemory(address));
+    }
+
+    // Memory holds a bounded number of bytes; the least recently used
+    // pictures leave first, and a picture past the bound is not held.
+    void memoryIsBoundedLeastRecentlyUsedFirst()
+    {
+        ImageCacheManager::setMemoryLimitForTesting(100);
+        const QString a = url(QStringLiteral("lru-a.png")), b = url(QStringLiteral("lru-b.png")),
+                      c = url(QStringLiteral("lru-c.png")), big = url(QStringLiteral("lru-big.png"));
+        for (const QString &u : {a, b, c, big})
+            written << ImageCacheManager::localFilePath(u);
+        QVERIFY(waitForFuture(ImageCacheManager::cacheImage(a, QByteArray(40, 'a'))));
+        QVERIFY(waitForFuture(ImageCacheManager::cacheImage(b, QByteArray(40, 'b'))));
+        QCOMPARE(get(a).value_or(QByteArray()), QByteArray(40, 'a')); // a is now the most recent
+        QVERIFY(waitForFuture(ImageCacheManager::cacheImage(c, QByteArray(40, 'c'))));
+        QVERIFY(ImageCacheManager::holdsInMemory(a));
+        QVERIFY(!ImageCacheManager::holdsInMemory(b));
+        QVERIFY(ImageCacheManager::holdsInMemory(c));
+        QVERIFY(ImageCacheManager::memoryBytes() <= 100);
+        QVERIFY(waitForFuture(ImageCacheManager::cacheImage(big, QByteArray(101, 'x'))));
+        QVERIFY(!ImageCacheManager::holdsInMemory(big));
+        QVERIFY(ImageCacheManager::memoryBytes() <= 100);
+        // What left memory is still on disk.
+        QCOMPARE(get(b).value_or(QByteArray()), QByteArray(40, 'b'));
+        ImageCacheManager::setMemoryLimitForTesting(0);
     }
 
     void missingEverywhereGivesNothing()

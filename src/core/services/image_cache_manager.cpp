@@ -2,6 +2,7 @@
 
 #include "config/preferences.h"
 #include "helper/app_error.h"
+#include "services/transfer.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -12,6 +13,7 @@
 #include <QHostInfo>
 #include <QPromise>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QtConcurrent>
 #include <memory>
@@ -22,6 +24,10 @@ struct State
 {
     QHash<QString, QByteArray> memoryCache;
     QHash<QString, QDateTime> cacheTimestamps;
+    // Addresses held in memory, least recently used first.
+    QStringList order;
+    qint64 bytes = 0;
+    qint64 maxBytes = ImageCacheManager::kMaxMemoryBytes;
     std::function<QDateTime()> clock;
 };
 
@@ -37,10 +43,47 @@ QDateTime now()
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
+void forget(const QString &url)
+{
+    State &s = state();
+    s.bytes -= s.memoryCache.value(url).size();
+    s.memoryCache.remove(url);
+    s.cacheTimestamps.remove(url);
+    s.order.removeOne(url);
+}
+
+void touch(const QString &url)
+{
+    State &s = state();
+    s.order.removeOne(url);
+    s.order.append(url);
+}
+
 void remember(const QString &url, const QByteArray &bytes, const QDateTime &at)
 {
-    state().memoryCache.insert(url, bytes);
-    state().cacheTimestamps.insert(url, at);
+    State &s = state();
+    forget(url);
+    if (bytes.size() > s.maxBytes)
+        return;
+    s.memoryCache.insert(url, bytes);
+    s.cacheTimestamps.insert(url, at);
+    s.order.append(url);
+    s.bytes += bytes.size();
+    while (s.bytes > s.maxBytes && !s.order.isEmpty())
+        forget(s.order.constFirst());
+}
+
+// At most the picture ceiling from a regular file: a planted link to a
+// device or a huge file reads as no entry.
+std::optional<QByteArray> readEntry(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(Transfer::kMaxPictureBytes + 1);
+    if (bytes.size() > Transfer::kMaxPictureBytes)
+        return std::nullopt;
+    return bytes;
 }
 
 // Continuations that touch the maps run on the interface thread.
@@ -59,7 +102,13 @@ bool ImageCacheManager::isFresh(const QDateTime &stored, const QDateTime &at)
 QString ImageCacheManager::localFilePath(const QString &url)
 {
     const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex();
-    return QDir::tempPath() + QLatin1Char('/') + QString::fromLatin1(digest) + QStringLiteral(".cache");
+    // The per-user cache folder: no other user can plant a file there.
+    return cacheDirectory() + QLatin1Char('/') + QString::fromLatin1(digest) + QStringLiteral(".cache");
+}
+
+QString ImageCacheManager::cacheDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/pictures");
 }
 
 QFuture<QString> ImageCacheManager::_getLocalFile(const QString &url)
@@ -72,10 +121,11 @@ QFuture<std::optional<QByteArray>> ImageCacheManager::getCachedImage(const QStri
     State &s = state();
     const QDateTime at = now();
     if (s.memoryCache.contains(url)) {
-        if (isFresh(s.cacheTimestamps.value(url), at))
+        if (isFresh(s.cacheTimestamps.value(url), at)) {
+            touch(url);
             return QtFuture::makeReadyFuture(std::optional<QByteArray>(s.memoryCache.value(url)));
-        s.memoryCache.remove(url);
-        s.cacheTimestamps.remove(url);
+        }
+        forget(url);
     }
 
     const QString path = localFilePath(url);
@@ -83,12 +133,8 @@ QFuture<std::optional<QByteArray>> ImageCacheManager::getCachedImage(const QStri
         const QFileInfo info(path);
         if (!info.exists())
             return std::nullopt;
-        if (isFresh(info.lastModified(), at)) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                return file.readAll();
-            return std::nullopt;
-        }
+        if (isFresh(info.lastModified(), at))
+            return readEntry(path);
         if (!QFile::remove(path))
             throw AppError(QStringLiteral("Could not delete the stale cache file ") + path);
         return std::nullopt;
@@ -106,6 +152,7 @@ QFuture<void> ImageCacheManager::cacheImage(const QString &url, const QByteArray
     remember(url, bytes, now());
     const QString path = localFilePath(url);
     return QtConcurrent::run([path, bytes] {
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw AppError(QStringLiteral("Could not write the cache file ") + path);
@@ -134,8 +181,24 @@ void ImageCacheManager::setClock(std::function<QDateTime()> clock)
 
 void ImageCacheManager::clearMemoryForTesting()
 {
-    state().memoryCache.clear();
-    state().cacheTimestamps.clear();
+    State &s = state();
+    s.memoryCache.clear();
+    s.cacheTimestamps.clear();
+    s.order.clear();
+    s.bytes = 0;
+}
+
+void ImageCacheManager::setMemoryLimitForTesting(qint64 maxBytes)
+{
+    State &s = state();
+    s.maxBytes = maxBytes > 0 ? maxBytes : kMaxMemoryBytes;
+    while (s.bytes > s.maxBytes && !s.order.isEmpty())
+        forget(s.order.constFirst());
+}
+
+qint64 ImageCacheManager::memoryBytes()
+{
+    return state().bytes;
 }
 
 bool ImageCacheManager::holdsInMemory(const QString &url)

@@ -8,8 +8,11 @@
 #include <optional>
 
 // Pictures shown inside texts, kept for seven days in memory and on disk
-// (<temporary folder>/<md5 of the address>.cache), so a picture is fetched
-// at most once a week and a restart shows it without the network.
+// (<per-user cache folder>/pictures/<md5 of the address>.cache), so a
+// picture is fetched at most once a week and a restart shows it without
+// the network. Memory holds at most kMaxMemoryBytes (least recently used
+// pictures leave first); a disk entry is read only up to the picture
+// ceiling.
 //
 // Process-wide; call from the interface thread. File work runs on the
 // thread pool and the memory maps are only touched on the interface
@@ -21,6 +24,7 @@ public:
 
     // Seven days: an entry is fresh while its age is strictly less.
     static constexpr qint64 kLifetimeMs = 7LL * 24 * 60 * 60 * 1000;
+    static constexpr qint64 kMaxMemoryBytes = 64LL * 1024 * 1024;
 
     // The bytes of a fresh entry (memory first, then disk), or nothing.
     // A stale entry is dropped; a stale file that cannot be deleted fails
@@ -31,6 +35,7 @@ public:
     // The disk cache file of an address (it need not exist).
     static QFuture<QString> _getLocalFile(const QString &url);
     static QString localFilePath(const QString &url);
+    static QString cacheDirectory();
     // One name lookup of the content server's host.
     static QFuture<bool> hasInternetConnection();
 
@@ -41,4 +46,7 @@ public:
     // Tests start from an empty memory level.
     static void clearMemoryForTesting();
     static bool holdsInMemory(const QString &url);
+    // Tests bound memory lower; <= 0 restores the default.
+    static void setMemoryLimitForTesting(qint64 maxBytes);
+    static qint64 memoryBytes();
 };
