@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QtTest>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -141,6 +142,13 @@ private slots:
             << QList<TextEntity>{entity(u"link"_s, 0, 4, u"https://a"_s), entity(u"link"_s, 2, 4, u"https://b"_s)}
             << QStringList{u"run 0-2 underline colour tap:https://a"_s, u"run 2-4 underline colour tap:https://b"_s,
                            u"run 4-6 underline colour tap:https://b"_s};
+        // Offset + Length passes the largest qint64: the range still ends at
+        // the text's end instead of wrapping to a negative cut.
+        QTest::newRow("length up to the largest integer")
+            << u"abcdef"_s
+            << QList<TextEntity>{entity(u"bold"_s, 2, std::numeric_limits<qint64>::max()),
+                                 entity(u"italic"_s, std::numeric_limits<qint64>::max(), 5)}
+            << QStringList{u"run 0-2"_s, u"run 2-6 bold"_s};
         QTest::newRow("zero-length annotation covers nothing")
             << u"abc"_s << QList<TextEntity>{entity(u"bold"_s, 1, 0)}
             << QStringList{u"run 0-1"_s, u"run 1-3"_s};

@@ -29,7 +29,9 @@ QList<Span> clampToText(const QList<TextEntity> &entities, int length)
         if (e.Offset < 0 || e.Length < 0)
             continue; // not expected from content; never cut or styled
         const int start = int(std::min<qint64>(e.Offset, length));
-        const int end = int(std::min<qint64>(e.Offset + e.Length, length));
+        // Offset + Length may pass the largest qint64: a range that reaches
+        // past the text ends at the text's end.
+        const int end = e.Length > length - start ? int(length) : int(start + e.Length);
         spans.append({i, start, end, &e});
     }
     return spans;

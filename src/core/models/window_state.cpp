@@ -2,13 +2,19 @@
 
 #include "helper/app_error.h"
 
+#include <cmath>
+
 namespace {
 double number(const QJsonObject &map, const QString &key)
 {
     const QJsonValue v = map.value(key);
     if (!v.isDouble())
         throw AppError(QStringLiteral("'%1' is missing or not a number").arg(key));
-    return v.toDouble();
+    // Far beyond any screen, and safe to turn into int pixels.
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::abs(d) > WindowState::kMaxCoordinate)
+        throw AppError(QStringLiteral("'%1' is out of range").arg(key));
+    return d;
 }
 }
 

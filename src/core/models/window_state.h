@@ -11,7 +11,11 @@ struct WindowState
     QPointF position{100.0, 100.0};
     bool isMaximized = false;
 
-    // Throws AppError when a geometry key is missing or not a number.
+    // Largest distance from 0 a saved coordinate or side may have.
+    static constexpr double kMaxCoordinate = 1000000.0;
+
+    // Throws AppError when a geometry key is missing, not a number, or
+    // farther from 0 than kMaxCoordinate.
     static WindowState fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
 
