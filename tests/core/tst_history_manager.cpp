@@ -1,4 +1,6 @@
 #include "config/preferences.h"
+#include "future_result.h"
+#include "helper/console_log.h"
 #include "models/page_state.h"
 #include "services/history_manager.h"
 #include "test_env.h"
@@ -213,6 +215,49 @@ private slots:
         QVERIFY(a.isFinished() && b.isFinished() && c.isFinished() && d.isFinished() && e.isFinished());
         QCOMPARE(ids(await(HistoryManager::getHistory())), (QStringList{u"Book:4"_s, u"Post:3"_s, u"Post:2"_s}));
         QCOMPARE(ids(await(HistoryManager::getBookmarks())), (QStringList{u"Book:5"_s, u"Book:4"_s}));
+    }
+
+    // The preferences file cannot be written (its folder is a plain file):
+    // every write fails its future with "Error saving <key>", logs it, and
+    // nothing pretends to be kept.
+    void unwritableStoreFailsTheWrite_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("save page state") << "save" << HistoryManager::kHistoryKey;
+        QTest::newRow("add bookmark") << "bookmark" << HistoryManager::kBookmarksKey;
+        QTest::newRow("remove from history") << "remove" << HistoryManager::kHistoryKey;
+    }
+    void unwritableStoreFailsTheWrite()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, key);
+        const QString blocker = env->filePath(u"not-a-folder"_s);
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        Preferences::useFile(blocker + u"/prefs.ini"_s);
+        ConsoleLog::Capture log;
+        const PageState p = page(u"Post"_s, u"7"_s);
+        QFuture<void> done = operation == QLatin1String("save") ? HistoryManager::savePageState(p)
+            : operation == QLatin1String("bookmark")            ? HistoryManager::addBookmark(p)
+                                                                : HistoryManager::removeFromHistory(p.pageType, p.pageId);
+        QVERIFY(QTest::qWaitFor([&] { return done.isFinished(); }, 5000));
+        const std::optional<QString> failure = FutureResult::failure(done);
+        QVERIFY(failure.has_value());
+        QVERIFY2(failure->startsWith(u"Error saving "_s + key + u": "_s), qPrintable(*failure));
+        QCOMPARE(log.countStartingWith(u"Error saving "_s + key), 1);
+    }
+
+    void writableStoreReportsNoError()
+    {
+        ConsoleLog::Capture log;
+        await(HistoryManager::savePageState(page(u"Post"_s, u"7"_s)));
+        QVERIFY(log.lines().isEmpty());
+        QVERIFY(Preferences::writeError().isEmpty());
+        // Written through: a fresh reader of the same file sees it.
+        QSettings again(Preferences::store().fileName(), QSettings::IniFormat);
+        QVERIFY(again.contains(HistoryManager::kHistoryKey));
     }
 };
 

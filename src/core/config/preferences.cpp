@@ -1,10 +1,39 @@
 #include "preferences.h"
 
+#include "helper/console_log.h"
+
 namespace {
 std::unique_ptr<QSettings> &slot()
 {
     static std::unique_ptr<QSettings> s;
     return s;
+}
+
+QString &lastError()
+{
+    static QString error;
+    return error;
+}
+
+// Writes the store out now and says whether that worked: QSettings keeps
+// a failed write in memory only, which would be lost at the next start.
+bool flush(const QString &key)
+{
+    QSettings &settings = Preferences::store();
+    settings.sync();
+    switch (settings.status()) {
+    case QSettings::NoError:
+        lastError().clear();
+        return true;
+    case QSettings::AccessError:
+        lastError() = QStringLiteral("the preferences file %1 cannot be written").arg(settings.fileName());
+        break;
+    case QSettings::FormatError:
+        lastError() = QStringLiteral("the preferences file %1 is malformed").arg(settings.fileName());
+        break;
+    }
+    ConsoleLog::write(QStringLiteral("Error saving ") + key + QStringLiteral(": ") + lastError());
+    return false;
 }
 }
 
@@ -36,14 +65,21 @@ QVariant Preferences::value(const QString &key)
     return store().value(key);
 }
 
-void Preferences::setValue(const QString &key, const QVariant &value)
+bool Preferences::setValue(const QString &key, const QVariant &value)
 {
     store().setValue(key, value);
+    return flush(key);
 }
 
-void Preferences::remove(const QString &key)
+bool Preferences::remove(const QString &key)
 {
     store().remove(key);
+    return flush(key);
+}
+
+QString Preferences::writeError()
+{
+    return lastError();
 }
 
 QString Preferences::contentServerBaseUrl()

@@ -19,8 +19,12 @@ public:
 
     static bool contains(const QString &key);
     static QVariant value(const QString &key);
-    static void setValue(const QString &key, const QVariant &value);
-    static void remove(const QString &key);
+    // Write through to the store at once. A write that does not reach it
+    // logs "Error saving <key>: <reason>" and returns false.
+    static bool setValue(const QString &key, const QVariant &value);
+    static bool remove(const QString &key);
+    // The reason of the last failed write ("" after a good one).
+    static QString writeError();
 
     // Server addresses: settings of the program with sensible defaults.
     static QString contentServerBaseUrl();

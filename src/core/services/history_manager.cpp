@@ -1,6 +1,7 @@
 #include "services/history_manager.h"
 
 #include "config/preferences.h"
+#include "helper/app_error.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -64,7 +65,8 @@ void HistoryManager::writeList(const QString &key, const QList<PageState> &list)
     texts.reserve(list.size());
     for (const PageState &s : list)
         texts.append(s.toJson());
-    Preferences::setValue(key, texts);
+    if (!Preferences::setValue(key, texts))
+        throw AppError(QStringLiteral("Error saving ") + key + QStringLiteral(": ") + Preferences::writeError());
 }
 
 QFuture<void> HistoryManager::savePageState(const PageState &state)

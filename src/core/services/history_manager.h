@@ -40,5 +40,7 @@ public:
     // The readable entries under a key, in stored order; unreadable ones are
     // skipped silently (synchronous; the operations above use it).
     static QList<PageState> readList(const QString &key);
+    // Throws AppError ("Error saving <key>: <reason>") when the store
+    // cannot be written; the operations' futures then fail with it.
     static void writeList(const QString &key, const QList<PageState> &list);
 };

@@ -1,6 +1,7 @@
 #include "bookmark_button_controller.h"
 
 #include "services/history_manager.h"
+#include "helper/when_finished.h"
 
 PageState BookmarkButtonController::pageStateFromMap(const QVariantMap &map)
 {
@@ -20,7 +21,7 @@ PageState BookmarkButtonController::pageStateFromMap(const QVariantMap &map)
 
 void BookmarkButtonController::componentComplete()
 {
-    HistoryManager::isBookmarked(m_pageId).then(this, [this](bool answer) { setBookmarked(answer); });
+    whenFinished(this, HistoryManager::isBookmarked(m_pageId), [this](bool answer) { setBookmarked(answer); });
 }
 
 void BookmarkButtonController::toggle()
@@ -28,8 +29,10 @@ void BookmarkButtonController::toggle()
     QFuture<void> done = m_bookmarked
                              ? HistoryManager::removeBookmark(QStringLiteral("Book"), m_pageId)
                              : HistoryManager::addBookmark(pageStateFromMap(m_pageState));
-    // Flip without reading the store again, once the change is written.
-    done.then(this, [this] { setBookmarked(!m_bookmarked); });
+    // Flip without reading the store again, once the change is written; a
+    // change that was not written leaves the button as it was.
+    whenFinished(this, done, [this] { setBookmarked(!m_bookmarked); },
+        [this](const QString &message) { emit failed(message); });
 }
 
 void BookmarkButtonController::setBookmarked(bool value)

@@ -34,6 +34,8 @@ public:
 signals:
     void pageChanged();
     void bookmarkedChanged();
+    // The change could not be saved; `message` says why.
+    void failed(const QString &message);
 
 private:
     void setBookmarked(bool value);
