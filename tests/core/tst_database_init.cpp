@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -216,21 +217,72 @@ private slots:
         QVERIFY(!threads.contains(QThread::currentThread()));
     }
 
-    void fileThatIsNotADatabase()
+    // Writes a damaged content database at target(): `kind` names the damage.
+    void writeDamaged(const QString &kind)
     {
         QDir().mkpath(databases);
+        if (kind == QLatin1String("table missing")) {
+            FixtureDatabase::create(target(), kCategories + QStringLiteral("DROP TABLE Post;"));
+            return;
+        }
+        QByteArray bytes;
+        if (kind == QLatin1String("random bytes")) {
+            bytes.resize(8192);
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                bytes[i] = char(QRandomGenerator::global()->bounded(256));
+        } else if (kind == QLatin1String("not a database")) {
+            bytes = QByteArray(4096, 'x');
+        } else if (kind == QLatin1String("truncated")) {
+            // A whole database that lost its tail.
+            FixtureDatabase::create(target(), kCategories);
+            QFile whole(target());
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            bytes = whole.readAll();
+            QVERIFY(bytes.size() > 4096);
+            bytes.truncate(bytes.size() / 2);
+        } // "zero bytes": empty
         QFile f(target());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
-        f.close();
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    // A damaged content database is replaced by the packaged copy at the
+    // first opening, with a console line; the reads then work.
+    void damagedFileIsReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"zero bytes", "random bytes", "not a database", "truncated", "table missing"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void damagedFileIsReplaced()
+    {
+        QFETCH(QString, kind);
+        writeDamaged(kind);
+        ConsoleLog::Capture log;
+        const QList<PostCategory> roots
+            = DatabaseHelper::instance().getRootCategories(QStringLiteral("fa")).result();
+        QCOMPARE(roots.size(), 2);
+        QCOMPARE(digest(target()), digest(asset));
+        QCOMPARE(log.countStartingWith(QStringLiteral("The content database is damaged (")), 1);
+        QCOMPARE(log.countStartingWith(QStringLiteral("Database copied from assets.")), 1);
+        QCOMPARE(entries(databases), QStringList{QStringLiteral("qelna.db")});
+    }
+
+    // The packaged copy cannot be had either: every read fails with the
+    // damage, and the damaged file stays as it was for a later try.
+    void damagedFileWithoutAsset()
+    {
+        writeDamaged(QStringLiteral("not a database"));
+        DatabaseInitializerSqlite3::setAssetPath(tmp->filePath(QStringLiteral("missing.db")));
         const QByteArray before = digest(target());
         ConsoleLog::Capture log;
         const std::optional<QString> error
             = FutureResult::failure(DatabaseHelper::instance().getRootCategories(QStringLiteral("fa")));
         QVERIFY(error.has_value());
+        QVERIFY2(error->startsWith(QStringLiteral("Failed to initialize database: ")), qPrintable(*error));
         QVERIFY2(error->contains(QStringLiteral("not a database")), qPrintable(*error));
-        QVERIFY(log.lines().isEmpty());
-        QCOMPARE(digest(target()), before); // never replaced
+        QCOMPARE(log.countStartingWith(QStringLiteral("Error copying database: ")), 1);
+        QCOMPARE(digest(target()), before);
     }
 };
 

@@ -174,7 +174,9 @@ private slots:
             home.tiles().constFirst().toMap().value(QStringLiteral("Name")).toString(), tiles.constFirst());
     }
 
-    void failedQueryKeepsLoading()
+    // A failed read ends the loading with its message, which the page
+    // shows instead of a progress indicator that never stops.
+    void failedQueryEndsWithItsMessage()
     {
         // A null Name breaks the reader: the list fails as a whole.
         FixtureDatabase::install(env->path(),
@@ -185,9 +187,10 @@ private slots:
         HomeController home;
         QSignalSpy loaded(&home, &HomeController::loaded);
         home.componentComplete();
-        QTest::qWait(300);
-        QCOMPARE(loaded.count(), 0);
-        QVERIFY(home.loading());
+        QTRY_COMPARE(loaded.count(), 1);
+        QVERIFY(!home.loading());
+        QVERIFY(!home.errorMessage().isEmpty());
+        QVERIFY(home.tiles().isEmpty());
     }
 
     void resultsAfterThePageClosedAreDropped()

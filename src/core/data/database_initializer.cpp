@@ -1,5 +1,6 @@
 #include "database_initializer.h"
 
+#include "data/content_schema.h"
 #include "data/database_worker.h"
 #include "helper/app_error.h"
 #include "helper/console_log.h"
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <atomic>
 #include <sqlite3.h>
@@ -25,6 +27,69 @@ QHash<QString, sqlite3 *> &connections()
 {
     static QHash<QString, sqlite3 *> c;
     return c;
+}
+
+quint32 bigEndian32(const QByteArray &b, int at)
+{
+    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) | (quint32(quint8(b[at + 2])) << 8)
+        | quint32(quint8(b[at + 3]));
+}
+
+// A file shorter than the size its header records (an interrupted copy, a
+// lost tail): the header's page count is trusted only when SQLite marked it
+// current.
+QString truncation(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const QByteArray header = file.read(100);
+    if (header.size() < 100)
+        return QStringLiteral("the file is too short to be a database");
+    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return {}; // SQLite itself names what this is not
+    quint32 pageSize = (quint32(quint8(header[16])) << 8) | quint32(quint8(header[17]));
+    if (pageSize == 1)
+        pageSize = 65536;
+    const quint32 pages = bigEndian32(header, 28);
+    if (bigEndian32(header, 24) != bigEndian32(header, 92) || pages == 0)
+        return {};
+    if (file.size() < qint64(pageSize) * pages)
+        return QStringLiteral("the file is cut short (%1 of %2 bytes)").arg(file.size()).arg(qint64(pageSize) * pages);
+    return {};
+}
+
+// What is wrong with the open content database, or "" when it looks whole:
+// a cheap look (the header and the list of tables), not a scan.
+QString damage(sqlite3 *db, const QString &path)
+{
+    if (const QString cut = truncation(path); !cut.isEmpty())
+        return cut;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement, nullptr)
+        != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+        return message;
+    }
+    QSet<QString> present;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        present.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+    const QString stepError = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    if (!stepError.isEmpty())
+        return stepError;
+    for (const ContentSchema::Table &table : ContentSchema::tables())
+        if (!present.contains(table.name))
+            return QStringLiteral("no table ") + table.name;
+    return {};
+}
+
+void closeConnection(const QString &path)
+{
+    if (sqlite3 *db = connections().take(path))
+        sqlite3_close(db);
 }
 }
 
@@ -85,8 +150,37 @@ sqlite3 *DatabaseInitializerSqlite3::initializeNow()
             ConsoleLog::write(QStringLiteral("Error copying database: ") + e.message());
             throw AppError(QStringLiteral("Failed to initialize database"));
         }
+        return open(path);
     }
-    return open(path);
+    if (connections().contains(path))
+        return open(path);
+
+    // The file holds only the packaged content (history and preferences
+    // live elsewhere): a damaged one is replaced by the packaged copy.
+    QString why;
+    try {
+        sqlite3 *db = open(path);
+        why = damage(db, path);
+        if (why.isEmpty())
+            return db;
+    } catch (const AppError &e) {
+        why = e.message();
+    }
+    closeConnection(path);
+    ConsoleLog::write(QStringLiteral("The content database is damaged (") + why
+        + QStringLiteral("); replacing it with the packaged copy."));
+    try {
+        copyAsset(path);
+    } catch (const AppError &e) {
+        ConsoleLog::write(QStringLiteral("Error copying database: ") + e.message());
+        throw AppError(QStringLiteral("Failed to initialize database: ") + why);
+    }
+    sqlite3 *db = open(path);
+    if (const QString still = damage(db, path); !still.isEmpty()) {
+        closeConnection(path);
+        throw AppError(QStringLiteral("Failed to initialize database: ") + still);
+    }
+    return db;
 }
 
 void DatabaseInitializerSqlite3::copyAsset(const QString &target)

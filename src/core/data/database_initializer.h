@@ -21,6 +21,10 @@ public:
     // Ensures the file exists (copying the asset when it is missing), opens it
     // and yields the connection. Fails with "Failed to initialize database"
     // when the copy fails, or with SQLite's message when the open fails.
+    // An existing file that does not open as a database, is shorter than its
+    // header says or lacks a table of the content is replaced by the asset
+    // first (with a console line); when that fails too, the failure reads
+    // "Failed to initialize database: " and the damage.
     static QFuture<sqlite3 *> initializeDatabase();
 
     // The same, on the calling thread; only the database worker calls it.

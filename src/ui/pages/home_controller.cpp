@@ -2,6 +2,8 @@
 
 #include "config/preferences.h"
 #include "data/database_helper.h"
+#include "helper/console_log.h"
+#include "helper/when_finished.h"
 #include "l10n/localization_scope.h"
 #include "locale_provider.h"
 
@@ -92,16 +94,22 @@ void HomeController::_loadRootCategories()
     DatabaseHelper &db = DatabaseHelper::instance();
     // Both statements queue on the database worker at once; the results
     // are applied on the interface thread while this page lives. A failure
-    // leaves the page loading.
+    // ends the loading with its message.
     QFuture<QList<PostCategory>> roots = db.getRootCategories(code);
     QFuture<QList<PostCategory>> all = db.getAllCategories(code);
-    roots.then(this, [this, all, code](QList<PostCategory> rootList) mutable {
-        all.then(this, [this, rootList, code](QList<PostCategory> allList) {
+    auto fail = [this](const QString &message) {
+        ConsoleLog::write(QStringLiteral("Error loading categories: ") + message);
+        m_errorMessage = message.isEmpty() ? QStringLiteral("?") : message;
+        m_loading = false;
+        emit loaded();
+    };
+    whenFinished(this, roots, [this, all, code, fail](QList<PostCategory> rootList) {
+        whenFinished(this, all, [this, rootList, code](QList<PostCategory> allList) {
             m_tileCategories = withAddedTiles(rootList, code, Preferences::contentServerBaseUrl());
             m_tiles = CategoryView::toVariantList(m_tileCategories);
             m_all = CategoryList::of(std::move(allList));
             m_loading = false;
             emit loaded();
-        });
-    });
+        }, fail);
+    }, fail);
 }

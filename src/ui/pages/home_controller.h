@@ -16,6 +16,9 @@ class HomeController : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool loading READ loading NOTIFY loaded)
+    // Why the categories could not be read ("" while loading or after a
+    // good read).
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY loaded)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY loaded)
     Q_PROPERTY(QVariant allCategories READ allCategories NOTIFY loaded)
     Q_PROPERTY(QString languageCode READ languageCode CONSTANT)
@@ -43,6 +46,7 @@ public:
     Q_INVOKABLE QString targetOf(const QString &name) const;
 
     bool loading() const { return m_loading; }
+    QString errorMessage() const { return m_errorMessage; }
     QVariantList tiles() const { return m_tiles; }
     QVariant allCategories() const { return m_all.toVariant(); }
     QString languageCode() const { return m_languageCode; }
@@ -58,6 +62,7 @@ private:
     void _loadRootCategories();
 
     bool m_loading = true;
+    QString m_errorMessage;
     QString m_languageCode;
     QList<PostCategory> m_tileCategories;
     QVariantList m_tiles;
