@@ -1,6 +1,7 @@
 #include "category_detail_controller.h"
 
 #include "data/database_helper.h"
+#include "helper/when_finished.h"
 
 #include <QSet>
 
@@ -79,8 +80,8 @@ void CategoryDetailController::_loadCategoryDetails()
     QFuture<QList<PostCategory>> subcategories = db.getSubcategories(m_current.Id);
     QFuture<QList<Post>> posts = db.getPostsByCategory(m_current.Id);
     // Applied only while the page lives; a failure keeps the progress.
-    subcategories.then(this, [this, posts](QList<PostCategory> subs) mutable {
-        posts.then(this, [this, subs](QList<Post> postList) {
+    whenFinished(this, subcategories, [this, posts](QList<PostCategory> subs) {
+        whenFinished(this, posts, [this, subs](QList<Post> postList) {
             m_subcategories = subs;
             m_posts = std::move(postList);
             m_pageLoading = false;
@@ -101,7 +102,7 @@ void CategoryDetailController::_applyImage(const ImagePathResult &result)
 void CategoryDetailController::_loadImage()
 {
     const QString address = CategoryView::pictureAddress(m_current);
-    ImageResolverService::resolve(address).then(this, [this](const ImagePathResult &result) {
+    whenFinished(this, ImageResolverService::resolve(address), [this](const ImagePathResult &result) {
         _applyImage(result);
         // Without a picture of its own, a category shows its topmost
         // ancestor's.
@@ -115,8 +116,7 @@ void CategoryDetailController::_loadImage()
 
 void CategoryDetailController::_loadImageByUrl(const QString &url)
 {
-    ImageResolverService::resolve(url).then(
-        this, [this](const ImagePathResult &result) { _applyImage(result); });
+    whenFinished(this, ImageResolverService::resolve(url), [this](const ImagePathResult &result) { _applyImage(result); });
 }
 
 void CategoryDetailController::_buildBreadcrumbPath()

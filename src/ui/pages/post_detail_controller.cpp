@@ -4,6 +4,7 @@
 #include "data/database_helper.h"
 #include "l10n/localization_scope.h"
 #include "services/history_manager.h"
+#include "helper/when_finished.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -76,12 +77,12 @@ void PostDetailController::_loadPostDetails()
     DatabaseHelper &db = DatabaseHelper::instance();
     // Each step continues only while this screen exists; a post id with no
     // post ends the loading here and the progress indicator stays.
-    db.getPostDetailsById(m_postId).then(this, [this](std::optional<Post> post) {
+    whenFinished(this, db.getPostDetailsById(m_postId), [this](std::optional<Post> post) {
         if (!post)
             return;
         const qint64 id = post->Id, category = post->CategoryId;
-        DatabaseHelper::instance().getPreviousPost(id, category).then(this, [this, post, id, category](std::optional<Post> previous) {
-            DatabaseHelper::instance().getNextPost(id, category).then(this, [this, post, previous](std::optional<Post> next) {
+        whenFinished(this, DatabaseHelper::instance().getPreviousPost(id, category), [this, post, id, category](std::optional<Post> previous) {
+            whenFinished(this, DatabaseHelper::instance().getNextPost(id, category), [this, post, previous](std::optional<Post> next) {
                 applyLoaded(post, previous, next);
             });
         });

@@ -4,6 +4,7 @@
 #include "helper/iso_date_time.h"
 #include "helper/url_policy.h"
 #include "services/rss_service.h"
+#include "helper/when_finished.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>
@@ -49,21 +50,15 @@ void RssFeedController::_loadRssFeed()
 
     RssService::Options options;
     options.allowLocalFile = m_allowLocalFile;
-    RssService::fetchRssFeed(m_address, options)
-        .then(this,
-            [this, generation](const QList<RssItem> &items) {
-                if (generation == m_generation)
-                    finish(Finished, items, QString());
-            })
-        .onFailed(this,
-            [this, generation](const AppError &error) {
-                // Shown as the failure's textual form.
-                if (generation == m_generation)
-                    finish(Failed, {}, QStringLiteral("Exception: ") + error.message());
-            })
-        .onFailed(this, [this, generation](const std::exception &error) {
+    whenFinished(this, RssService::fetchRssFeed(m_address, options),
+        [this, generation](const QList<RssItem> &items) {
             if (generation == m_generation)
-                finish(Failed, {}, QStringLiteral("Exception: ") + QString::fromUtf8(error.what()));
+                finish(Finished, items, QString());
+        },
+        [this, generation](const QString &message) {
+            // Shown as the failure's textual form.
+            if (generation == m_generation)
+                finish(Failed, {}, QStringLiteral("Exception: ") + message);
         });
 }
 

@@ -3,6 +3,7 @@
 #include "helper/console_log.h"
 #include "media_source.h"
 #include "services/http_fetch.h"
+#include "helper/when_finished.h"
 
 #include <QException>
 #include <QFile>
@@ -67,10 +68,10 @@ void PdfViewerController::load()
     if (!m_temp->isValid())
         return setStatus(Failed);
     setStatus(Fetching);
-    HttpFetch::toFile(source, m_temp->filePath(QStringLiteral("document.pdf")))
-        .then(this, [this](const QString &path) { open(QUrl::fromLocalFile(path)); })
-        .onFailed(this, [this](const QException &e) {
-            ConsoleLog::write(QStringLiteral("Failed to load PDF: ") + QString::fromUtf8(e.what()));
+    whenFinished(this, HttpFetch::toFile(source, m_temp->filePath(QStringLiteral("document.pdf"))),
+        [this](const QString &path) { open(QUrl::fromLocalFile(path)); },
+        [this](const QString &message) {
+            ConsoleLog::write(QStringLiteral("Failed to load PDF: ") + message);
             setStatus(Failed);
         });
 }

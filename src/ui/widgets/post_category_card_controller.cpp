@@ -2,6 +2,7 @@
 
 #include "category_list.h"
 #include "services/image_resolver_service.h"
+#include "helper/when_finished.h"
 
 PostCategoryCardController::PostCategoryCardController(QObject *parent) : QObject(parent) { }
 
@@ -16,7 +17,7 @@ void PostCategoryCardController::setCategory(const QVariantMap &category)
 void PostCategoryCardController::_loadImage()
 {
     const QString address = CategoryView::pictureAddress(CategoryView::fromVariant(m_category));
-    ImageResolverService::resolve(address).then(this, [this](const ImagePathResult &result) {
+    whenFinished(this, ImageResolverService::resolve(address), [this](const ImagePathResult &result) {
         m_imagePath = result.path;
         m_isAsset = result.isAsset;
         m_imageSource = CategoryView::imageSource(result);

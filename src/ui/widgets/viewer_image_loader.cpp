@@ -3,6 +3,7 @@
 #include "helper/console_log.h"
 #include "media_source.h"
 #include "services/viewer_image_cache.h"
+#include "helper/when_finished.h"
 
 #include <QException>
 
@@ -30,14 +31,13 @@ void ViewerImageLoader::setSource(const QString &source)
         return set(Ready, MediaSource::fromFileOrUrl(source, {}));
     set(Loading, {});
     // A later source wins over an earlier one still on its way.
-    ViewerImageCache::fetch(url)
-        .then(this,
-            [this, generation](const QString &path) {
-                if (generation == m_generation)
-                    set(Ready, QUrl::fromLocalFile(path));
-            })
-        .onFailed(this, [this, generation](const QException &e) {
-            ConsoleLog::write(QStringLiteral("Viewer image not loaded: ") + QString::fromUtf8(e.what()));
+    whenFinished(this, ViewerImageCache::fetch(url),
+        [this, generation](const QString &path) {
+            if (generation == m_generation)
+                set(Ready, QUrl::fromLocalFile(path));
+        },
+        [this, generation](const QString &message) {
+            ConsoleLog::write(QStringLiteral("Viewer image not loaded: ") + message);
             if (generation == m_generation)
                 set(Failed, {});
         });
