@@ -27,30 +27,11 @@ Page {
         _refreshAllData()
     }
 
-    header: ToolBar {
+    header: AppBar {
         height: 64
-        Material.elevation: 0
-        background: Rectangle { color: AppTheme.appBarBackground }
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 4
-            anchors.rightMargin: 16
-            spacing: 8
-            ToolButton {
-                objectName: "settingsBack"
-                contentItem: AppIcon { name: "arrow_back"; mirrorInRtl: true; color: AppTheme.appBarForeground }
-                onClicked: if (screen.StackView.view) screen.StackView.view.pop()
-            }
-            Label {
-                objectName: "settingsTitle"
-                Layout.fillWidth: true
-                text: ContextExtension.translate("Settings")
-                font: ContextExtension.textTheme.headlineMedium
-                color: AppTheme.appBarForeground
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
-            }
-        }
+        backObjectName: "settingsBack"
+        title: ContextExtension.translate("Settings")
+        onBack: if (screen.StackView.view) screen.StackView.view.pop()
     }
 
     component SectionHeading: Text {
