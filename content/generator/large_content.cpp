@@ -208,7 +208,8 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
     }
 
     // Prayer book (Persian): 6 sections of 100 topics, a heading every tenth,
-    // about 100 rows per readable topic.
+    // about 100 rows per readable topic; the very last topic is a long one
+    // of 2,400 rows (generated last, so the rest stays as it was).
     std::uniform_int_distribution<int> rowCount(70, 130);
     const Words words(rng, true);
     for (int s = 1; s <= 6; ++s) {
@@ -219,7 +220,8 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
                                            {QVariant(), words.sentence(rng), section, heading ? 2 : 1, t});
             if (heading)
                 continue;
-            const int n = int(rowCount(rng) * std::min(1.0, o.scale * 4));
+            const int drawn = int(rowCount(rng) * std::min(1.0, o.scale * 4));
+            const int n = s == 6 && t == 100 ? 2400 : drawn;
             for (int r = 1; r <= n; ++r) {
                 db.insert(QStringLiteral("MafatihContent"), {QVariant(), topic, words.sentence(rng),
                                                              words.sentence(rng), r, r % 7 == 0 ? 2 : 1});

@@ -67,7 +67,9 @@ Page {
 
     function openTile(category) {
         const target = controller.targetOf(category.Name)
-        // The library and the prayer book have no screen yet.
+        // The library has no screen yet.
+        if (target === "mafatih")
+            return page.StackView.view.push("qrc:/qt/qml/Velorin/MafatihPage.qml")
         if (target !== "category")
             return
         return page.StackView.view.push("qrc:/qt/qml/Velorin/CategoryDetailScreen.qml",

@@ -1,0 +1,271 @@
+// The prayer-book pages, in the program's own window (offscreen):
+//  - a tap on the longest topic to its first rows on screen;
+//  - the search sheet: from the end of its 300 ms wait to the results on
+//    screen, for a common and a rare three-letter text;
+//  - switching section tabs to the topic list on screen.
+// Each figure is reported as min / median / max over the rounds.
+//
+// Run: build/bench/bench_mafatih [--database FILE] [--rounds 10]
+//   FILE: a content database read in place (the large benchmark database
+//   build/content/qelna-large.db has a topic of 2,400 rows); default: the
+//   packaged one.
+
+#include "app_startup.h"
+#include "config/preferences.h"
+#include "data/database_helper.h"
+#include "data/database_initializer.h"
+#include "data/sql.h"
+#include "pages/mafatih_search_controller.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(VelorinPlugin)
+
+namespace {
+
+// Runs the loop until `done` holds, then until one more frame is on screen.
+bool waitForFrameAfter(QQuickWindow *window, const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    bool swapped = false;
+    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    window->update();
+    while (!swapped && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    QObject::disconnect(connection);
+    return swapped;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void report(const char *what, QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    if (values.isEmpty()) {
+        std::printf("%s: no figures\n", what);
+        return;
+    }
+    std::printf("%s: n=%lld  min %.1f  median %.1f  max %.1f ms\n", what,
+        static_cast<long long>(values.size()), values.first(), values[values.size() / 2], values.last());
+}
+
+QQuickItem *push(QQmlEngine &engine, QObject *stack, const QString &url, const QVariantMap &properties = {})
+{
+    QJSValue view = engine.toScriptValue(stack);
+    QJSValue pushed
+        = view.property(QStringLiteral("push"))
+              .callWithInstance(view,
+                  {QJSValue(url), engine.toScriptValue(properties), QJSValue(0) /* StackView.Immediate */});
+    return qobject_cast<QQuickItem *>(pushed.toQObject());
+}
+
+void popAll(QQmlEngine &engine, QObject *stack)
+{
+    QJSValue view = engine.toScriptValue(stack);
+    view.property(QStringLiteral("clear")).callWithInstance(view, {QJSValue(0)});
+    QCoreApplication::processEvents();
+}
+
+QList<QQuickItem *> named(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : root->childItems()) {
+        if (item->objectName() == name)
+            found.append(item);
+        found += named(item, name);
+    }
+    return found;
+}
+
+// Runs a statement on the database worker and waits for its rows.
+QList<Row> rows(const QString &sql)
+{
+    return DatabaseHelper::instance()
+        .run<QList<Row>>([sql](sqlite3 *db) { return Sql::query(db, sql); })
+        .result();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("database"), QStringLiteral("Content database to read in place."),
+                           QStringLiteral("file")},
+        {QStringLiteral("rounds"), QStringLiteral("Rounds per figure."), QStringLiteral("n"),
+            QStringLiteral("10")}});
+    parser.process(app);
+    const int rounds = std::max(1, parser.value(QStringLiteral("rounds")).toInt());
+
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir data;
+    Preferences::useFile(data.filePath(QStringLiteral("prefs.ini")));
+    Preferences::setValue(QStringLiteral("languageCode"), QStringLiteral("fa"));
+    Preferences::setValue(Preferences::kContentServerKey, QStringLiteral("http://127.0.0.1:9"));
+    DatabaseInitializerSqlite3::setDatabasesDirectory(data.filePath(QStringLiteral("databases")));
+    if (parser.isSet(QStringLiteral("database"))) {
+        QDir().mkpath(data.filePath(QStringLiteral("databases")));
+        const QString target = QFileInfo(parser.value(QStringLiteral("database"))).absoluteFilePath();
+        if (!QFile::link(target, data.filePath(QStringLiteral("databases/qelna.db")))) {
+            std::fprintf(stderr, "cannot use %s\n", qPrintable(target));
+            return 1;
+        }
+    }
+    AppStartup::prepare();
+
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = AppStartup::loadRoot(engine);
+    if (!window)
+        return 1;
+    window->resize(1000, 720);
+    AppStartup::showMainWindow(window);
+    QObject *stack = window->findChild<QObject *>(QStringLiteral("stack"));
+
+    // The longest topic.
+    const QList<Row> longest
+        = rows(QStringLiteral("SELECT MafatihTopicId AS id, COUNT(*) AS n FROM MafatihContent GROUP BY "
+                              "MafatihTopicId ORDER BY n DESC LIMIT 1"));
+    if (longest.isEmpty()) {
+        std::fprintf(stderr, "the database has no prayer-book rows\n");
+        return 1;
+    }
+    const qint64 topicId = longest.first().value(QStringLiteral("id")).toLongLong();
+    std::printf("longest topic: %lld, %lld rows\n", static_cast<long long>(topicId),
+        longest.first().value(QStringLiteral("n")).toLongLong());
+
+    // 1. Tap to the first rows on screen.
+    QList<double> open;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer tap;
+        tap.start();
+        QQuickItem *page = push(engine, stack, QStringLiteral("qrc:/qt/qml/Velorin/MafatihContentPage.qml"),
+            {{QStringLiteral("topicId"), topicId}, {QStringLiteral("pageType"), QStringLiteral("Mafatih")},
+                {QStringLiteral("initialScrollPosition"), 0.0}});
+        QObject *c = page ? page->property("controller").value<QObject *>() : nullptr;
+        QQuickItem *list = page ? page->property("list").value<QQuickItem *>() : nullptr;
+        if (!c || !waitForFrameAfter(window, [&] {
+                return !c->property("loading").toBool()
+                    && !named(list, QStringLiteral("mafatihRow")).isEmpty();
+            })) {
+            std::fprintf(stderr, "the topic did not open\n");
+            return 1;
+        }
+        open << tap.nsecsElapsed() / 1e6;
+        std::printf("  rows laid out on screen: %lld of %lld\n",
+            static_cast<long long>(named(list, QStringLiteral("mafatihRow")).size()),
+            static_cast<long long>(list->property("count").toInt()));
+        popAll(engine, stack);
+    }
+    report("tap on the longest topic to its first rows on screen", open);
+
+    // The sections page, for the search and the tabs.
+    QQuickItem *mafatih = push(engine, stack, QStringLiteral("qrc:/qt/qml/Velorin/MafatihPage.qml"));
+    QObject *pageController = mafatih->property("controller").value<QObject *>();
+    if (!waitForFrameAfter(window, [&] { return !pageController->property("loading").toBool(); })) {
+        std::fprintf(stderr, "the sections page did not load\n");
+        return 1;
+    }
+
+    // 2. Search: a three-letter text found in many topics and one found in
+    // few, both taken from the rows themselves.
+    const QList<Row> sample = rows(QStringLiteral("SELECT Text FROM MafatihContent ORDER BY Id LIMIT 200"));
+    QHash<QString, int> counts;
+    for (const Row &r : sample) {
+        const QString text = r.value(QStringLiteral("Text")).toString();
+        for (int i = 0; i + 3 <= text.size(); ++i) {
+            const QString three = text.mid(i, 3);
+            if (!three.contains(u' '))
+                ++counts[three];
+        }
+    }
+    QString common, rare;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (common.isEmpty() || it.value() > counts.value(common))
+            common = it.key();
+        if (rare.isEmpty() || it.value() < counts.value(rare))
+            rare = it.key();
+    }
+    QObject *sheet = mafatih->findChild<QObject *>(QStringLiteral("mafatihSearchSheet"));
+    for (const QString &query : {common, rare}) {
+        QList<double> waits;
+        int found = 0;
+        for (int round = 0; round < rounds; ++round) {
+            QMetaObject::invokeMethod(sheet, "open");
+            MafatihSearchController *search = nullptr;
+            waitForFrameAfter(window, [&] {
+                return (search
+                    = qobject_cast<MafatihSearchController *>(sheet->property("search").value<QObject *>()));
+            });
+            QQuickItem *field = sheet->property("field").value<QQuickItem *>();
+            QElapsedTimer sent;
+            QObject::connect(search, &MafatihSearchController::querySent, search, [&sent] { sent.start(); });
+            field->setProperty("text", query);
+            if (!waitForFrameAfter(window, [&] { return sent.isValid() && !search->searching(); })) {
+                std::fprintf(stderr, "the search did not finish\n");
+                return 1;
+            }
+            waits << sent.nsecsElapsed() / 1e6;
+            found = int(search->resultList().size());
+            QMetaObject::invokeMethod(sheet, "close");
+            settle(300);
+        }
+        std::printf("search \"%s\": %d topics\n", qPrintable(query), found);
+        report(query == common ? "  common text: end of the wait to results on screen"
+                               : "  rare text: end of the wait to results on screen",
+            waits);
+    }
+
+    // 3. Switching section tabs.
+    QQuickItem *tabBar = mafatih->property("tabBar").value<QQuickItem *>();
+    const int tabs = tabBar->property("count").toInt();
+    QList<double> switches;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < tabs; ++i) {
+            const int index = (tabBar->property("currentIndex").toInt() + 1) % tabs;
+            QElapsedTimer t;
+            t.start();
+            tabBar->setProperty("currentIndex", index);
+            QObject *section = nullptr;
+            if (!waitForFrameAfter(window, [&] {
+                    for (QQuickItem *tab : named(mafatih, QStringLiteral("mafatihSectionTab"))) {
+                        if (tab->property("shown").toBool())
+                            section = tab->property("controller").value<QObject *>();
+                    }
+                    return section && !section->property("loading").toBool();
+                })) {
+                std::fprintf(stderr, "the section did not load\n");
+                return 1;
+            }
+            switches << t.nsecsElapsed() / 1e6;
+        }
+    }
+    report("switching section tabs to the topic list on screen", switches);
+    return 0;
+}
