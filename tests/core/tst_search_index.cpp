@@ -314,6 +314,26 @@ private slots:
         QVERIFY(!scan.isEmpty());
     }
 
+    // Rows the scan fails on (a number where a text belongs) fail the
+    // search on both paths: the index does not answer over them.
+    void rowsTheScanFailsOnFailBothPaths()
+    {
+        QString sql = FixtureDatabase::languages()
+            + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,"
+              u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
+              u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
+              u" LanguageId) VALUES (1, 1, 'Post', 'x 12345 y', '2024-03-05', NULL, 3),"
+              u" (2, 1, 'Post', 12345, '2024-03-05', NULL, 3);"_s;
+        FixtureDatabase::install(env->path(), sql);
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+        for (const auto path : {DatabaseHelper::SearchPath::Scan, DatabaseHelper::SearchPath::Best}) {
+            const auto future = DatabaseHelper::instance().search(u"234"_s, u"en"_s, path);
+            QVERIFY(waitForFuture(future));
+            QVERIFY_THROWS_EXCEPTION(AppError, future.result());
+        }
+    }
+
     // An index made for other content is never asked; a new check builds
     // it again for the content there is now.
     void indexOfAnOlderContentIsNotUsed()

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <sqlite3.h>
 
 namespace {
@@ -28,6 +29,8 @@ constexpr double kMaxCandidateShare = 0.3;
 // The rarest trigrams looked up; more narrow little and cost their lists.
 constexpr int kTrigramsLooked = 3;
 constexpr int kRowsPerTransaction = 1000;
+// The layout of the side database; an index of another layout is rebuilt.
+constexpr int kFormat = 2;
 
 struct Connection
 {
@@ -106,7 +109,8 @@ struct SearchSide
 {
     Connection connection;
     quint64 generation = 0;
-    qint64 rows = 0;
+    bool usable = false;
+    QSet<qint64> vocabularies; // temp.terms_<language> made on this connection
 };
 SearchSide &searchSide()
 {
@@ -253,6 +257,8 @@ void SearchIndex::build(const QString &contentPath)
                         == version
                     && single(side.db, QStringLiteral("SELECT value FROM meta WHERE key = 'complete'"))
                         == QStringLiteral("1")
+                    && single(side.db, QStringLiteral("SELECT value FROM meta WHERE key = 'format'"))
+                        == QString::number(kFormat)
                     && single(side.db, QStringLiteral("PRAGMA quick_check")) == QStringLiteral("ok");
             } catch (const AppError &) {
                 usable = false; // damaged: built again below
@@ -283,32 +289,52 @@ void SearchIndex::build(const QString &contentPath)
         // so it needs no journal.
         Sql::execute(side.db,
             QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
-                           "CREATE TABLE meta (key TEXT PRIMARY KEY, value);"
-                           // Index only: the texts stay in the content
-                           // database; no positions, no sizes.
-                           "CREATE VIRTUAL TABLE tri USING fts5(Content, tokenize = 'trigram',"
-                           " detail = none, content = '', columnsize = 0);"));
+                           "CREATE TABLE meta (key TEXT PRIMARY KEY, value);"));
         const qint64 total
             = single(content.db, QStringLiteral("SELECT count(*) FROM NormalizedContent")).toLongLong();
+        // Rows of other kinds than the search reads (a text matched as a
+        // number, a language id that is no integer) make the scan fail or
+        // match in ways an index of texts cannot follow: then it only scans.
+        const bool usable = single(content.db,
+                                QStringLiteral("SELECT count(*) FROM NormalizedContent"
+                                               " WHERE typeof(Content) NOT IN ('text', 'null')"
+                                               " OR typeof(LanguageId) NOT IN ('integer', 'null')"))
+            == QStringLiteral("0");
 
-        sqlite3_stmt *insert = nullptr;
-        if (sqlite3_prepare_v2(
-                side.db, "INSERT INTO tri (rowid, Content) VALUES (?, ?)", -1, &insert, nullptr)
-            != SQLITE_OK)
-            throw AppError(QString::fromUtf8(sqlite3_errmsg(side.db)));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> insertGuard(insert, sqlite3_finalize);
+        // One table per language, so that a search only meets rows of its
+        // own language and counts trigrams among them. Index only: the
+        // texts stay in the content database; no positions, no sizes.
+        using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+        std::map<qint64, StatementPtr> inserts;
+        std::map<qint64, qint64> rowsOf;
+        auto insertFor = [&](qint64 language) -> sqlite3_stmt * {
+            auto it = inserts.find(language);
+            if (it != inserts.end())
+                return it->second.get();
+            const QString table = QStringLiteral("tri_%1").arg(language);
+            Sql::execute(side.db,
+                QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Content, tokenize = 'trigram',"
+                               " detail = none, content = '', columnsize = 0)")
+                    .arg(table));
+            sqlite3_stmt *insert = nullptr;
+            const QByteArray sql
+                = QStringLiteral("INSERT INTO %1 (rowid, Content) VALUES (?, ?)").arg(table).toUtf8();
+            if (sqlite3_prepare_v2(side.db, sql.constData(), -1, &insert, nullptr) != SQLITE_OK)
+                throw AppError(QString::fromUtf8(sqlite3_errmsg(side.db)));
+            return inserts.emplace(language, StatementPtr(insert, sqlite3_finalize)).first->second.get();
+        };
         sqlite3_stmt *read = nullptr;
         if (sqlite3_prepare_v2(content.db,
-                "SELECT Id, Content FROM NormalizedContent WHERE Id > ? AND typeof(Content) = 'text'"
-                " ORDER BY Id LIMIT ?",
+                "SELECT Id, Content, LanguageId FROM NormalizedContent WHERE Id > ?"
+                " AND typeof(Content) = 'text' AND typeof(LanguageId) = 'integer' ORDER BY Id LIMIT ?",
                 -1, &read, nullptr)
             != SQLITE_OK)
             throw AppError(QString::fromUtf8(sqlite3_errmsg(content.db)));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> readGuard(read, sqlite3_finalize);
+        StatementPtr readGuard(read, sqlite3_finalize);
 
         qint64 last = std::numeric_limits<qint64>::min();
         qint64 done = 0;
-        for (;;) {
+        while (usable) {
             if (m_stop)
                 throw AppError(QStringLiteral("stopped"));
             sqlite3_bind_int64(read, 1, last);
@@ -318,12 +344,15 @@ void SearchIndex::build(const QString &contentPath)
             int rc;
             while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
                 last = sqlite3_column_int64(read, 0);
+                const qint64 language = sqlite3_column_int64(read, 2);
+                sqlite3_stmt *insert = insertFor(language);
                 sqlite3_bind_int64(insert, 1, last);
                 sqlite3_bind_text(insert, 2, reinterpret_cast<const char *>(sqlite3_column_text(read, 1)),
                     sqlite3_column_bytes(read, 1), SQLITE_STATIC);
                 if (sqlite3_step(insert) != SQLITE_DONE)
                     throw AppError(QString::fromUtf8(sqlite3_errmsg(side.db)));
                 sqlite3_reset(insert);
+                ++rowsOf[language];
                 ++inChunk;
             }
             sqlite3_reset(read);
@@ -338,13 +367,19 @@ void SearchIndex::build(const QString &contentPath)
             if (inChunk < kRowsPerTransaction)
                 break;
         }
-        // One segment: smaller, and a term's rows in one list.
-        Sql::execute(side.db, QStringLiteral("INSERT INTO tri (tri) VALUES ('optimize')"));
+        inserts.clear();
+        // One segment per table: smaller, and a term's rows in one list.
+        for (const auto &[language, rows] : rowsOf) {
+            Sql::execute(
+                side.db, QStringLiteral("INSERT INTO tri_%1 (tri_%1) VALUES ('optimize')").arg(language));
+            Sql::query(side.db, QStringLiteral("INSERT INTO meta (key, value) VALUES (?, ?)"),
+                {QStringLiteral("rows_%1").arg(language), rows});
+        }
         Sql::query(side.db,
-            QStringLiteral("INSERT INTO meta (key, value) VALUES ('version', ?), ('rows', ?),"
-                           " ('complete', '1')"),
-            {version, done});
-        insertGuard.reset();
+            QStringLiteral(
+                "INSERT INTO meta (key, value) VALUES ('version', ?), ('usable', ?), ('format', ?),"
+                " ('complete', '1')"),
+            {version, usable ? 1 : 0, kFormat});
         side.close();
         QFile::remove(target);
         if (!QFile::rename(part, target))
@@ -411,7 +446,8 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
     if (trigrams.isEmpty())
         return false;
     // A pattern longer than SQLite takes fails the scan; it fails here too.
-    if ((u'%' + normalizedQuery + u'%').toUtf8().size() > sqlite3_limit(contentDb, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
+    if ((u'%' + normalizedQuery + u'%').toUtf8().size()
+        > sqlite3_limit(contentDb, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
         return false;
     {
         QMutexLocker lock(&self.m_versionMutex);
@@ -420,41 +456,57 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
     }
     // The scan goes through the language rows in their order; with one
     // language row for the code that is rowid order, which candidates keep.
-    if (single(contentDb, QStringLiteral("SELECT count(*) FROM Language WHERE UniqueSeoCode = ?"),
-            {languageCode})
-        != QStringLiteral("1"))
+    const QList<Row> languages = Sql::query(
+        contentDb, QStringLiteral("SELECT Id FROM Language WHERE UniqueSeoCode = ?"), {languageCode});
+    if (languages.size() != 1 || !RowValue::isInteger(languages.first().value(QStringLiteral("Id"))))
         return false;
+    const qint64 language = languages.first().value(QStringLiteral("Id")).toLongLong();
+    const QString table = QStringLiteral("tri_%1").arg(language);
 
     std::vector<qint64> candidates;
+    qint64 rows = 0;
     try {
         const quint64 generation = g_generation.load();
         if (!side.connection.db || side.generation != generation) {
             side.connection.close();
+            side.vocabularies.clear();
             openOrThrow(side.connection, indexPath(), SQLITE_OPEN_READONLY);
-            Sql::execute(side.connection.db,
-                QStringLiteral("CREATE VIRTUAL TABLE temp.terms USING fts5vocab(main, tri, 'row')"));
-            side.rows
-                = single(side.connection.db, QStringLiteral("SELECT value FROM meta WHERE key = 'rows'"))
-                      .toLongLong();
+            side.usable
+                = single(side.connection.db, QStringLiteral("SELECT value FROM meta WHERE key = 'usable'"))
+                == u"1";
             side.generation = generation;
         }
-        // The rarest trigrams by the index's own counts.
-        QList<std::pair<qint64, QString>> ranked;
-        for (const QString &t : std::as_const(trigrams))
-            ranked.append({single(side.connection.db,
-                               QStringLiteral("SELECT doc FROM temp.terms WHERE term = ?"), {t.toLower()})
-                               .toLongLong(),
-                t});
-        std::sort(ranked.begin(), ranked.end());
-        QStringList phrases;
-        for (qsizetype i = 0; i < ranked.size() && i < kTrigramsLooked; ++i)
-            phrases.append(phrase(ranked.at(i).second));
-        Sql::forEach(side.connection.db,
-            QStringLiteral("SELECT rowid AS r FROM tri WHERE tri MATCH ? ORDER BY rowid"),
-            {phrases.join(QStringLiteral(" AND "))}, [&](const Row &r) {
-                candidates.push_back(r.value(QStringLiteral("r")).toLongLong());
-                return !(cancelled && cancelled());
-            });
+        if (!side.usable)
+            return false;
+        rows = single(side.connection.db, QStringLiteral("SELECT value FROM meta WHERE key = ?"),
+            {QStringLiteral("rows_%1").arg(language)})
+                   .toLongLong();
+        // No table: the language has no index rows, so nothing matches.
+        if (rows > 0) {
+            if (!side.vocabularies.contains(language)) {
+                Sql::execute(side.connection.db,
+                    QStringLiteral("CREATE VIRTUAL TABLE temp.terms_%1 USING fts5vocab(main, %2, 'row')")
+                        .arg(language)
+                        .arg(table));
+                side.vocabularies.insert(language);
+            }
+            // The rarest trigrams by the index's own counts.
+            QList<std::pair<qint64, QString>> ranked;
+            const QString vocabulary
+                = QStringLiteral("SELECT doc FROM temp.terms_%1 WHERE term = ?").arg(language);
+            for (const QString &t : std::as_const(trigrams))
+                ranked.append({single(side.connection.db, vocabulary, {t.toLower()}).toLongLong(), t});
+            std::sort(ranked.begin(), ranked.end());
+            QStringList phrases;
+            for (qsizetype i = 0; i < ranked.size() && i < kTrigramsLooked; ++i)
+                phrases.append(phrase(ranked.at(i).second));
+            Sql::forEach(side.connection.db,
+                QStringLiteral("SELECT rowid AS r FROM %1 WHERE %1 MATCH ? ORDER BY rowid").arg(table),
+                {phrases.join(QStringLiteral(" AND "))}, [&](const Row &r) {
+                    candidates.push_back(r.value(QStringLiteral("r")).toLongLong());
+                    return !(cancelled && cancelled());
+                });
+        }
     } catch (const AppError &e) {
         side.connection.close();
         ConsoleLog::write(QStringLiteral("Search index: ") + e.message());
@@ -462,7 +514,7 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
             &self, [&self] { self.markDamaged(); }, Qt::QueuedConnection);
         return false;
     }
-    if (side.rows > 0 && double(candidates.size()) > kMaxCandidateShare * double(side.rows))
+    if (rows > 0 && double(candidates.size()) > kMaxCandidateShare * double(rows))
         return false;
 
     g_answered.fetch_add(1);
