@@ -125,7 +125,12 @@ Page {
                 background: Item {}
                 Accessible.name: ContextExtension.translate("Search...")
                 Accessible.role: Accessible.EditableText
-                horizontalAlignment: ContextExtension.isRtl ? TextInput.AlignRight : TextInput.AlignLeft
+                // Mirrored in right-to-left, like the rest of the bar.
+                horizontalAlignment: TextInput.AlignLeft
+                verticalAlignment: TextInput.AlignVCenter
+                Layout.fillHeight: true
+                topPadding: 0
+                bottomPadding: 0
                 onTextChanged: controller.text = text
                 Keys.onReturnPressed: controller.searchNow()
                 Keys.onEnterPressed: controller.searchNow()

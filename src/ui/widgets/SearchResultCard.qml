@@ -77,14 +77,16 @@ AbstractButton {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                horizontalAlignment: ContextExtension.isRtl ? Text.AlignRight : Text.AlignLeft
+                horizontalAlignment: Text.AlignLeft // mirrored in right-to-left
             }
             Label {
                 objectName: "searchResultSnippet"
                 Layout.fillWidth: true
                 // Until the extract is made, its place is kept so the list
                 // does not move when it comes.
-                text: card.snippetReady ? card.snippet : " \n \n "
+                // Line breaks of the text would leave the card's three lines
+                // half empty: shown as single spaces.
+                text: card.snippetReady ? card.snippet.replace(/\s+/g, " ") : " \n \n "
                 font.family: card.family
                 font.pixelSize: 15
                 lineHeight: 1.4
@@ -92,7 +94,7 @@ AbstractButton {
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                horizontalAlignment: ContextExtension.isRtl ? Text.AlignRight : Text.AlignLeft
+                horizontalAlignment: Text.AlignLeft // mirrored in right-to-left
             }
         }
     }
