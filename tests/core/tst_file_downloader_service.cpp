@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -253,9 +255,8 @@ private slots:
             << "T<Error starting download>: Exception: T<Error receiving file: Status code> 500";
         QTest::newRow("cut off") << "/cut.pdf"
                                  << "T<Error downloading>: …";
-        QTest::newRow("too many redirects")
-            << "/r0"
-            << "T<Error downloading>: Too many redirects";
+        QTest::newRow("too many redirects") << "/r0"
+                                            << "T<Error downloading>: Too many redirects";
         QTest::newRow("trailing slash") << "/dir/"
                                         << "T<Error saving file>: …";
     }
@@ -339,6 +340,84 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(run.outcomes(), 0);
         QCOMPARE(filesUnder(folder), QStringList());
+    }
+
+    // A name too long for the file system is cut, keeping its extension.
+    void shortFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension"); // kept; "" when none is to be kept
+        QTest::newRow("short, untouched") << QStringLiteral("report.pdf") << QStringLiteral(".pdf");
+        QTest::newRow("300 ASCII characters")
+            << QString(296, u'a') + QStringLiteral(".pdf") << QStringLiteral(".pdf");
+        QTest::newRow("300 Persian characters")
+            << QString(296, QChar(0x0635)) + QStringLiteral(".mp3") << QStringLiteral(".mp3");
+        QTest::newRow("emoji at the cut") << QString(99, u'a') + QString::fromUcs4(U"\U0001F600").repeated(60)
+                + QStringLiteral(".png") << QStringLiteral(".png");
+        QTest::newRow("no extension") << QString(300, u'b') << QString();
+        QTest::newRow("extension too long to be one")
+            << QString(250, u'c') + u'.' + QString(40, u'd') << QString();
+    }
+    void shortFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        const QString shortened = FileDownloaderService::shortFileName(name);
+        QVERIFY(shortened.toUtf8().size() <= FileDownloaderService::kMaxNameBytes);
+        if (name.toUtf8().size() <= FileDownloaderService::kMaxNameBytes) {
+            QCOMPARE(shortened, name);
+            return;
+        }
+        QVERIFY(shortened.endsWith(extension));
+        const QString base = shortened.left(shortened.size() - extension.size());
+        QVERIFY(!base.isEmpty());
+        QVERIFY(name.startsWith(base));
+        QVERIFY(!base.back().isHighSurrogate()); // never half a character
+        // As long as it may be: one more character would not fit.
+        QVERIFY((base + name.mid(base.size(), 2) + extension).toUtf8().size()
+            > FileDownloaderService::kMaxNameBytes);
+    }
+
+    void longNameDownloadsUnderTheShortName()
+    {
+        const QString name = QString(300, u'n') + QStringLiteral(".pdf");
+        const QByteArray body = pattern(10 * 1024);
+        server->routeText(QLatin1Char('/') + name, body, "application/pdf");
+        Run run(server->url(QLatin1Char('/') + name));
+        run.service->startDownload();
+        QTRY_COMPARE(run.outcomes(), 1);
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.value(0)));
+        QCOMPARE(QFileInfo(run.completed.first()).fileName(), FileDownloaderService::shortFileName(name));
+        QCOMPARE(readAll(run.completed.first()), body);
+    }
+
+    // A download folder on a small file system that fills up: the failure
+    // says the disk is full and no partial file is left. Needs a tmpfs
+    // mount (root); skipped elsewhere.
+    void fullDisk()
+    {
+        const QString small = env->filePath(QStringLiteral("small"));
+        QDir().mkpath(small);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=256k"),
+                QStringLiteral("tmpfs"), small});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit
+            || mount.exitCode() != 0)
+            QSKIP("a small file system cannot be mounted here (needs root and tmpfs)");
+        auto unmount = qScopeGuard([small] { QProcess::execute(QStringLiteral("umount"), {small}); });
+        DownloadFolder::setPathOverride(small);
+        server->routeText(QStringLiteral("/big.bin"), pattern(1024 * 1024), "application/octet-stream");
+        {
+            Run run(server->url(QStringLiteral("/big.bin")));
+            run.service->startDownload();
+            QTRY_COMPARE_WITH_TIMEOUT(run.outcomes(), 1, 20000);
+            QCOMPARE(run.completed, QStringList());
+            QVERIFY2(run.errors.first().startsWith(
+                         QStringLiteral("T<Error saving file>: No space left on the disk")),
+                qPrintable(run.errors.first()));
+        }
+        QCOMPARE(filesUnder(small), QStringList());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "config/preferences.h"
 #include "services/history_manager.h"
 #include "test_env.h"
 #include "widgets/bookmark_button_controller.h"
@@ -14,11 +15,10 @@ class TestBookmarkButton : public QObject
 
     static QVariantMap bookState(const QString &id, double scroll)
     {
-        return {{QStringLiteral("pageType"), QStringLiteral("Book")},
-                {QStringLiteral("pageId"), id},
-                {QStringLiteral("scrollPosition"), scroll},
-                {QStringLiteral("title"), QStringLiteral("Page Title x")},
-                {QStringLiteral("subtitle"), QVariant()}};
+        return {{QStringLiteral("pageType"), QStringLiteral("Book")}, {QStringLiteral("pageId"), id},
+            {QStringLiteral("scrollPosition"), scroll},
+            {QStringLiteral("title"), QStringLiteral("Page Title x")},
+            {QStringLiteral("subtitle"), QVariant()}};
     }
 
 private slots:
@@ -27,7 +27,8 @@ private slots:
 
     void startsClearThenLearnsAndToggles()
     {
-        HistoryManager::addBookmark(BookmarkButtonController::pageStateFromMap(bookState(QStringLiteral("9"), 5)));
+        HistoryManager::addBookmark(
+            BookmarkButtonController::pageStateFromMap(bookState(QStringLiteral("9"), 5)));
         BookmarkButtonController c;
         c.setProperty("pageType", QStringLiteral("Book"));
         c.setProperty("pageId", QStringLiteral("9"));
@@ -46,6 +47,28 @@ private slots:
         QCOMPARE(b.size(), 1);
         QCOMPARE(b.first().scrollPosition, 42.5);
         QCOMPARE(b.first().subtitle, std::nullopt);
+    }
+
+    // The preferences cannot be written: the button stays as it was and
+    // reports the failure (the screen shows it in the snack bar).
+    void unsavedBookmarkIsReported()
+    {
+        const QString blocker = env->filePath(QStringLiteral("not-a-folder"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        Preferences::useFile(blocker + QStringLiteral("/prefs.ini"));
+        BookmarkButtonController c;
+        c.setProperty("pageType", QStringLiteral("Book"));
+        c.setProperty("pageId", QStringLiteral("9"));
+        c.setProperty("pageState", bookState(QStringLiteral("9"), 1));
+        QSignalSpy failed(&c, &BookmarkButtonController::failed);
+        c.toggle();
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY2(
+            failed.first().first().toString().startsWith(QStringLiteral("Error saving page_bookmarks: ")),
+            qPrintable(failed.first().first().toString()));
+        QCOMPARE(c.bookmarked(), false);
     }
 };
 

@@ -19,6 +19,13 @@ ToolButton {
         pageType: button.pageType
         pageId: button.pageId
         pageState: button.pageState
+        // Asked for by the user: a bookmark that was not saved is said so.
+        onFailed: (message) => {
+            const window = button.ApplicationWindow.window
+            if (window && window.showSnackBar)
+                window.showSnackBar(ContextExtension.translate("The bookmark could not be saved: {reason}",
+                                                               { reason: message }))
+        }
     }
 
     contentItem: AppIcon {
