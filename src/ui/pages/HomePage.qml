@@ -54,11 +54,32 @@ Page {
         step()
     }
 
+    // The first screen: the window's back action (Escape, Alt+Left, the
+    // mouse's back button) stops here.
+    function back() { return true }
+
     function openHistory() {
         drawer.close()
         return page.StackView.view.push("qrc:/qt/qml/Velorin/HistoryBookmarkScreen.qml")
     }
 
+    // The search screen (the search button, and Ctrl+K anywhere in the
+    // window); when it is already on top, back to its field.
+    function openSearch() {
+        const view = page.StackView.view
+        const top = view.currentItem
+        if (top && top.objectName === "searchScreen") {
+            top.focusField()
+            return top
+        }
+        return view.push("qrc:/qt/qml/Velorin/SearchScreen.qml")
+    }
+    Shortcut {
+        sequences: ["Ctrl+K"]
+        // One home page answers: the one at the bottom of the stack.
+        enabled: page.StackView.index === 0
+        onActivated: page.openSearch()
+    }
 
     function openSettings() {
         drawer.close()
@@ -67,7 +88,8 @@ Page {
 
     function openTile(category) {
         const target = controller.targetOf(category.Name)
-        // The library has no screen yet.
+        if (target === "library")
+            return page.StackView.view.push("qrc:/qt/qml/Velorin/LibraryScreen.qml")
         if (target === "mafatih")
             return page.StackView.view.push("qrc:/qt/qml/Velorin/MafatihPage.qml")
         if (target !== "category")
@@ -94,8 +116,10 @@ Page {
             Item { Layout.fillWidth: true }
             ToolButton {
                 objectName: "searchButton"
-                // The search screen comes later; the button is in place.
+                Accessible.name: ContextExtension.translate("Search...")
+                Accessible.role: Accessible.Button
                 contentItem: AppIcon { name: "search"; color: page.colors.iconTint }
+                onClicked: page.openSearch()
             }
         }
     }
@@ -107,11 +131,28 @@ Page {
         running: visible
     }
 
+    // The content database could not be opened, not even from the
+    // packaged copy: say so instead of loading for ever.
+    Label {
+        objectName: "homeError"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 560)
+        visible: controller.errorMessage !== ""
+        text: ContextExtension.translate("The library could not be opened: {reason}",
+                                         { reason: controller.errorMessage })
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        color: ContextExtension.colorScheme.error
+        font: ContextExtension.textTheme.bodyLarge
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+
     ColumnLayout {
         objectName: "homeBody"
         anchors.fill: parent
         spacing: 0
-        visible: !controller.loading
+        visible: !controller.loading && controller.errorMessage === ""
 
         GradientText {
             objectName: "homeTitle"
