@@ -306,7 +306,8 @@ Page {
             header: Item { width: 1; height: 16 }
             footer: Item {
                 width: styledText.width
-                height: 20 + 1 + 20 + 16
+                // The last lines stay clear of the floating buttons.
+                height: Math.max(20 + 1 + 20 + 16, floatingControls.implicitHeight + 24)
                 Rectangle {
                     x: 16
                     y: 20
@@ -320,6 +321,7 @@ Page {
 
     // Back to top, then the previous and next posts.
     ColumnLayout {
+        id: floatingControls
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
