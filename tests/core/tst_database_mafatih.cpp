@@ -149,6 +149,8 @@ private slots:
         QTest::newRow("vowel marks are kept") << "مع" << QStringList{};
         QTest::newRow("with its marks") << "مَعَ" << QStringList{u"Far away"_s};
         QTest::newRow("no match") << "zzz" << QStringList{};
+        QTest::newRow("equal order, by Id") << "Twin" << QStringList{u"Twin one"_s, u"Twin two"_s};
+        QTest::newRow("a row's text, no title match") << "heavens" << QStringList{u"Evening prayer"_s};
     }
     void search()
     {
