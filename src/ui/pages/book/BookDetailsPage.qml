@@ -79,18 +79,20 @@ Page {
         let inView = _anchorViewY(key)
         let target
         if (inView < 0) {
+            // Off screen: lay its paragraph out to see where the list puts
+            // it, then go back and scroll there.
             const from = styledText.scrollOffset
             if (!styledText.showAnchor(key))
                 return false
             inView = _anchorViewY(key)
             if (inView < 0)
                 return false
-            const offset = styledText.scrollOffset + inView - alignment * styledText.height
+            target = styledText.contentY + inView - alignment * styledText.height
             styledText.scrollTo(from)
-            _animateToOffset(Math.max(0, offset), duration, Easing.InOutQuad)
         } else {
-            _animateTo(styledText.contentY + inView - alignment * styledText.height, duration, Easing.InOutQuad)
+            target = styledText.contentY + inView - alignment * styledText.height
         }
+        _animateTo(target, duration, Easing.InOutQuad)
         _settlingKey = key
         _settlingAlignment = alignment
         return true
@@ -114,12 +116,25 @@ Page {
         const key = _settlingKey
         _settlingKey = ""
         if (key !== "") {
-            const inView = _anchorViewY(key)
-            const offBy = inView - _settlingAlignment * styledText.height
-            if (inView >= 0 && Math.abs(offBy) > 0.5)
+            // The list only guessed the height of the paragraphs on the way:
+            // put the anchor exactly at its place now.
+            // A few passes: paragraphs laid out by a move can move the anchor.
+            for (let pass = 0; pass < 4; ++pass) {
+                styledText.forceLayout()
+                let inView = _anchorViewY(key)
+                if (inView < 0 && styledText.showAnchor(key)) {
+                    styledText.forceLayout()
+                    inView = _anchorViewY(key)
+                }
+                const offBy = inView - _settlingAlignment * styledText.height
+                if (inView < 0 || Math.abs(offBy) <= 0.5)
+                    break
                 styledText.contentY = Math.max(styledText.contentYFor(0), styledText.contentY + offBy)
+            }
         }
-        if (styledText.contentY > styledText.originY + Math.max(0, styledText.contentHeight - styledText.height))
+        // Back within the content when a move overshot it (not after placing
+        // an anchor: the list's idea of its length is a guess far down).
+        if (key === "" && styledText.contentY > styledText.originY + Math.max(0, styledText.contentHeight - styledText.height))
             styledText.returnToBounds()
     }
     function _animateToOffset(offset, duration, easing) {

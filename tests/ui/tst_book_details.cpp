@@ -1,0 +1,452 @@
+#include "app_startup.h"
+#include "book_details_controller.h"
+#include "fixture_database.h"
+#include "helper/app_utils.h"
+#include "l10n/localization_scope.h"
+#include "locale_provider.h"
+#include "root_window.h"
+#include "services/history_manager.h"
+#include "test_env.h"
+#include "widgets/styled_text_model.h"
+
+#include <QDesktopServices>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelorinPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Book 10: a long text with the subject "Intro" twice (first in paragraph
+// 0), the subject "Closing" near the end, five footnotes whose markers [n]
+// stand in the last paragraphs, "sun" in several paragraphs, two files.
+// Book 11: one footnote. Book 12: files only. Book 13: neither.
+QString bookText()
+{
+    QString text = u"Intro\nThe sun rose [1] over the hills.\n"_s;
+    for (int i = 0; i < 120; ++i)
+        text += u"Paragraph %1 of a long book with many words in it to fill the screen, line after line.\n"_s
+                    .arg(i);
+    text += u"Intro again, and the sun again.\nClosing\n"_s;
+    for (int n = 1; n <= 5; ++n)
+        text += u"Note marker [%1] near the end, with the sun.\n"_s.arg(n);
+    for (int i = 0; i < 40; ++i)
+        text += u"Tail paragraph %1 so that the end can be scrolled to its place.\n"_s.arg(i);
+    return text;
+}
+
+QString fixtureSql()
+{
+    QString notes = u"["_s;
+    for (int n = 1; n <= 5; ++n)
+        notes += (n > 1 ? u","_s : QString()) + u"\"[%1] Footnote number %1\""_s.arg(n);
+    notes += u"]"_s;
+    return FixtureDatabase::languages() + uR"(
+INSERT INTO Book VALUES
+  (10, 1, 'Long Book', 'D', '2024-01-01', NULL, '2020', 3, 0, 1, NULL),
+  (11, 1, 'One Note', 'D', '2024-01-01', NULL, '2020', 3, 0, 2, NULL),
+  (12, 1, 'Files Only', 'D', '2024-01-01', NULL, '2020', 3, 0, 3, NULL),
+  (13, 1, 'Empty', 'D', '2024-01-01', NULL, '2020', 3, 0, 4, NULL);
+INSERT INTO BookContent VALUES
+  (100, 'Long', 10, '2024-01-01', NULL, 1, ')"_s
+        + bookText() + uR"(', '["Intro","Closing"]', ')"_s + notes + uR"(', 'v1'),
+  (101, 'Short', 11, '2024-01-01', NULL, 1, 'Only one note [7] here.', '[]', '["[7] The only note"]', 'v1');
+INSERT INTO BookFile VALUES
+  (1, 'Scan', '2024-01-01', NULL, 1, 10, 'PDF', 'file:///etc/passwd', NULL),
+  (2, 'Web', '2024-01-01', NULL, 2, 10, 'epub', 'https://files.example/book.epub', NULL),
+  (3, 'Audio', '2024-01-01', NULL, 1, 12, 'mp3', 'https://files.example/a.mp3', NULL),
+  (4, 'Video', '2024-01-01', NULL, 2, 12, NULL, 'https://files.example/a.mp4', NULL);
+)"_s;
+}
+
+// Catches what the reader hands to the system instead of opening it.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+class TestBookDetails : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    UrlCatcher catcher;
+
+    QQuickItem *open(int bookId, double scroll = 0, const QString &query = QString())
+    {
+        QQuickItem *page = RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/BookDetailsPage.qml"_s,
+            {{u"bookId"_s, bookId}, {u"pageType"_s, u"Book"_s}, {u"initialScrollPosition"_s, scroll},
+                {u"searchQuery"_s, query}});
+        if (page)
+            QTest::qWaitFor([&] { return !controllerOf(page)->loading(); }, 5000);
+        return page;
+    }
+    static BookDetailsController *controllerOf(QQuickItem *page)
+    {
+        return page->property("controller").value<BookDetailsController *>();
+    }
+    static QQuickItem *child(QQuickItem *root, const QString &name)
+    {
+        if (QQuickItem *found = root->findChild<QQuickItem *>(name))
+            return found;
+        for (QQuickItem *item : root->childItems()) {
+            if (item->objectName() == name)
+                return item;
+            if (QQuickItem *found = child(item, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static bool shown(QQuickItem *item) { return item && item->isVisible(); }
+    static QQuickItem *text(QQuickItem *page) { return page->property("styledText").value<QQuickItem *>(); }
+    static StyledTextModel *model(QQuickItem *page)
+    {
+        return text(page)->property("blocks").value<StyledTextModel *>();
+    }
+    // Where an anchor stands in the text view, as a share of its height.
+    static double anchorShare(QQuickItem *page, const QString &key)
+    {
+        QVariant y;
+        QMetaObject::invokeMethod(page, "_anchorViewY", Q_RETURN_ARG(QVariant, y), Q_ARG(QVariant, key));
+        return y.toDouble() < 0 ? -1 : y.toDouble() / text(page)->height();
+    }
+    // At `share` of the view's height, or above it with the text at its top.
+    static bool landedAt(QQuickItem *page, const QString &key, double share)
+    {
+        const double at = anchorShare(page, key);
+        const double top
+            = text(page)->property("contentY").toDouble() - text(page)->property("originY").toDouble();
+        return at >= 0 && (qAbs(at - share) < 0.01 || (top < 1 && at < share));
+    }
+    static void call(QQuickItem *item, const char *method, const QVariant &arg = QVariant())
+    {
+        QVariant ignored;
+        if (arg.isValid())
+            QMetaObject::invokeMethod(item, method, Q_RETURN_ARG(QVariant, ignored), Q_ARG(QVariant, arg));
+        else
+            QMetaObject::invokeMethod(item, method, Q_RETURN_ARG(QVariant, ignored));
+    }
+    // Matches carry an anchor before their first run.
+    static int highlightRuns(const BookDetailsController *c)
+    {
+        int anchors = 0;
+        for (const StyledPiece &p : c->pieceList())
+            anchors += p.kind == StyledPiece::Anchor && p.key.startsWith(u"match-");
+        return anchors;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppStartup::prepare();
+        QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+        QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+    }
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+    }
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        FixtureDatabase::install(env->path(), fixtureSql());
+        LocaleProvider::instance()->setLocale(u"en"_s);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        window = RootWindow::open(*engine, {1000, 700});
+        QVERIFY(window);
+        catcher.opened.clear();
+    }
+    void cleanup()
+    {
+        engine.reset();
+        QTest::qWait(50);
+        FixtureDatabase::uninstall();
+        env.reset();
+        LocaleProvider::instance()->setLocale(u"fa"_s);
+    }
+
+    void whatTheBookShows_data()
+    {
+        QTest::addColumn<int>("bookId");
+        QTest::addColumn<bool>("textShown");
+        QTest::addColumn<int>("fileCards");
+        QTest::addColumn<bool>("fileManager");
+        QTest::addColumn<bool>("noContent");
+        QTest::addColumn<QString>("footnoteButton"); // "" when hidden
+        QTest::newRow("content with files and five footnotes")
+            << 10 << true << 2 << false << false << u"Show Footnotes (5)"_s;
+        QTest::newRow("content, one footnote, no files")
+            << 11 << true << 0 << false << false << u"Show Footnotes (1)"_s;
+        QTest::newRow("files only") << 12 << false << 0 << true << false << QString();
+        QTest::newRow("neither") << 13 << false << 0 << false << true << QString();
+    }
+    void whatTheBookShows()
+    {
+        QFETCH(int, bookId);
+        QFETCH(QString, footnoteButton);
+        QQuickItem *page = open(bookId);
+        QVERIFY(!shown(child(page, u"bookProgress"_s)));
+        QTEST(shown(text(page)), "textShown");
+        QTEST(shown(child(page, u"bookSearchField"_s)), "textShown");
+        QTEST(shown(child(page, u"bookFileManager"_s)), "fileManager");
+        QTEST(shown(child(page, u"bookNoContent"_s)), "noContent");
+        QQuickItem *cards = child(page, u"bookFileCards"_s);
+        QTEST(shown(cards) ? cards->property("count").toInt() : 0, "fileCards");
+        QQuickItem *button = child(page, u"showFootnotes"_s);
+        QCOMPARE(shown(button) ? button->property("text").toString() : QString(), footnoteButton);
+        if (shown(child(page, u"bookFileManager"_s)))
+            QCOMPARE(child(page, u"bookFileManager"_s)->property("files").toList().size(), 2);
+    }
+
+    void aMissingBookShowsTheHeaderAndAMessage()
+    {
+        QQuickItem *page = open(99);
+        QVERIFY(controllerOf(page)->notFound());
+        QVERIFY(!shown(child(page, u"bookProgress"_s)));
+        QVERIFY(shown(child(page, u"bookHeader"_s)));
+        QVERIFY(shown(child(page, u"categoryHeaderBack"_s)));
+        QCOMPARE(child(page, u"bookNotFound"_s)->property("text").toString(),
+            LocalizationScope::instance()->translate(u"Book not found"_s));
+        RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/HomePage.qml"_s);
+        QTest::qWait(100);
+        QVERIFY(HistoryManager::readList(HistoryManager::kHistoryKey).isEmpty());
+    }
+
+    void searchStartsAtThreeLetters()
+    {
+        QQuickItem *page = open(10);
+        BookDetailsController *c = controllerOf(page);
+        QSignalSpy scrolls(c, &BookDetailsController::scrollToMatchRequested);
+        QQuickItem *field = child(page, u"bookSearchField"_s);
+        const int suns = int(bookText().count(u" sun "_s) + bookText().count(u" sun."_s));
+        const QList<std::pair<QString, int>> typing{{u"s"_s, 0}, {u"su"_s, 0}, {u"sun"_s, suns}};
+        for (const auto &[typed, count] : typing) {
+            field->setProperty("text", typed);
+            QCOMPARE(c->matchCount(), count);
+            QCOMPARE(c->currentMatch(), count ? 1 : 0);
+            QCOMPARE(shown(child(page, u"bookMatchCounter"_s)), count > 0);
+            QCOMPARE(highlightRuns(c), count);
+        }
+        QCOMPARE(scrolls.size(), 1);
+        QCOMPARE(child(page, u"bookMatchCounter"_s)->property("text").toString(), u"1 From %1"_s.arg(suns));
+        // The first match comes to rest at 30 % of the view.
+        QTRY_VERIFY(landedAt(page, c->highlightKey(0), 0.3));
+    }
+
+    void steppingStopsAtTheEnds()
+    {
+        QQuickItem *page = open(10);
+        BookDetailsController *c = controllerOf(page);
+        child(page, u"bookSearchField"_s)->setProperty("text", u"sun"_s);
+        const int n = c->matchCount();
+        QVERIFY(n > 2);
+        QQuickItem *up = child(page, u"bookPreviousMatch"_s), *down = child(page, u"bookNextMatch"_s);
+        QVERIFY(!up->isEnabled());
+        QVERIFY(down->isEnabled());
+        c->_navigateToMatch(-1);
+        QCOMPARE(c->currentMatch(), 1);
+        for (int i = 2; i <= n; ++i) {
+            c->_navigateToMatch(1);
+            QCOMPARE(c->currentMatch(), i);
+        }
+        QVERIFY(up->isEnabled());
+        QVERIFY(!down->isEnabled());
+        c->_navigateToMatch(1);
+        QCOMPARE(c->currentMatch(), n);
+        QVERIFY(model(page)->anchorRow(c->highlightKey(n - 1)) > model(page)->anchorRow(c->highlightKey(0)));
+    }
+
+    void theCloseButtonClearsTheSearch()
+    {
+        QQuickItem *page = open(10);
+        BookDetailsController *c = controllerOf(page);
+        child(page, u"bookSearchField"_s)->setProperty("text", u"sun"_s);
+        QVERIFY(highlightRuns(c) > 0);
+        QMetaObject::invokeMethod(child(page, u"clearBookSearch"_s), "clicked");
+        QCOMPARE(child(page, u"bookSearchField"_s)->property("text").toString(), QString());
+        QCOMPARE(c->matchCount(), 0);
+        QCOMPARE(c->currentMatch(), 0);
+        QCOMPARE(highlightRuns(c), 0);
+        QVERIFY(!shown(child(page, u"bookMatchCounter"_s)));
+        QVERIFY(!shown(child(page, u"clearBookSearch"_s)));
+    }
+
+    void aQueryHandedInIsHighlightedAtOnce()
+    {
+        QQuickItem *page = open(10, 0, u"sun"_s);
+        BookDetailsController *c = controllerOf(page);
+        QVERIFY(c->matchCount() > 0);
+        QCOMPARE(c->currentMatch(), 1);
+        QCOMPARE(child(page, u"bookSearchField"_s)->property("text").toString(), u"sun"_s);
+        QCOMPARE(highlightRuns(c), c->matchCount());
+    }
+
+    void jumpsLandAtTheirAlignment_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("row"); // where the anchor stands
+        QTest::addColumn<double>("share"); // < 0: the anchor's place only
+        // "Intro" occurs twice: the anchor stands before the first one.
+        QTest::newRow("subject that occurs twice") << u"subject"_s << u"Intro"_s << 0 << 0.1;
+        QTest::newRow("subject near the end") << u"subject"_s << u"Closing"_s << 123 << -1.0;
+        // [1] occurs in paragraph 1 before the notes near the end.
+        QTest::newRow("footnote 1, first marker") << u"footnote"_s << u"1"_s << 1 << 0.3;
+        QTest::newRow("footnote 4") << u"footnote"_s << u"4"_s << 127 << -1.0;
+    }
+    void jumpsLandAtTheirAlignment()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, target);
+        QFETCH(int, row);
+        QFETCH(double, share);
+        QQuickItem *page = open(10);
+        BookDetailsController *c = controllerOf(page);
+        const QString key = kind == u"subject" ? c->subjectKey(target) : c->footnoteKey(target.toLongLong());
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(model(page)->anchorRow(key), row);
+        if (share < 0)
+            return;
+        if (kind == u"subject")
+            call(page, "_scrollToSubject", target);
+        else
+            call(page, "_openFootnoteEntry", target.toInt());
+        // At its alignment, or as near as the top of the text allows.
+        QTRY_VERIFY_WITH_TIMEOUT(landedAt(page, key, share), 3000);
+    }
+
+    void footnoteSheets()
+    {
+        QQuickItem *page = open(10);
+        QQuickItem *single = child(page, u"footnoteSheet"_s), *all = child(page, u"footnotesSheet"_s);
+        // A marker's tap opens its footnote.
+        QMetaObject::invokeMethod(
+            text(page), "footnoteTapped", Q_ARG(int, 3), Q_ARG(QString, u"[3] Footnote number 3"_s));
+        QTRY_VERIFY(single->property("opened").toBool());
+        QCOMPARE(child(page, u"footnoteSheetTitle"_s)->property("text").toString(), u"Footnote 3"_s);
+        QCOMPARE(
+            child(page, u"footnoteSheetText"_s)->property("text").toString(), u"[3] Footnote number 3"_s);
+        QVERIFY(shown(child(page, u"viewAllFootnotes"_s)));
+        QMetaObject::invokeMethod(child(page, u"viewAllFootnotes"_s), "clicked");
+        QVERIFY(!single->property("opened").toBool());
+        QVERIFY(all->property("opened").toBool());
+        QQuickItem *list = child(page, u"footnoteList"_s);
+        QTRY_COMPARE(list->property("count").toInt(), 5);
+        // The close button, then the window's back action, close it.
+        QMetaObject::invokeMethod(child(page, u"closeFootnotes"_s), "clicked");
+        QVERIFY(!all->property("opened").toBool());
+        call(page, "_showFootnotesModal");
+        QVariant handled;
+        QMetaObject::invokeMethod(page, "back", Q_RETURN_ARG(QVariant, handled));
+        QVERIFY(handled.toBool());
+        QVERIFY(!all->property("opened").toBool());
+    }
+
+    void oneFootnoteHasNoViewAllButton()
+    {
+        QQuickItem *page = open(11);
+        call(page, "showFirstFootnote");
+        QTRY_VERIFY(child(page, u"footnoteSheet"_s)->property("opened").toBool());
+        QCOMPARE(child(page, u"footnoteSheetText"_s)->property("text").toString(), u"[7] The only note"_s);
+        QVERIFY(!shown(child(page, u"viewAllFootnotes"_s)));
+        // A number without a footnote gets an empty text.
+        QCOMPARE(controllerOf(page)->footnote(9).value(u"text"_s).toString(), QString());
+    }
+
+    void fileIcons_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("pdf") << u"pdf"_s << u"picture_as_pdf"_s;
+        QTest::newRow("PDF in capitals") << u"PDF"_s << u"picture_as_pdf"_s;
+        QTest::newRow("doc") << u"doc"_s << u"description"_s;
+        QTest::newRow("DOCX") << u"DOCX"_s << u"description"_s;
+        QTest::newRow("epub") << u"epub"_s << u"menu_book"_s;
+        QTest::newRow("other") << u"mp3"_s << u"insert_drive_file"_s;
+        QTest::newRow("none") << QString() << u"insert_drive_file"_s;
+    }
+    void fileIcons()
+    {
+        QFETCH(QString, type);
+        QTEST(BookDetailsController::_getFileIcon(type), "icon");
+    }
+
+    void openingAFile_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("a local file is never handed over")
+            << 0 << u"Displaying PDF files is not supported"_s << QString();
+        QTest::newRow("a web address opens") << 1 << QString() << u"https://files.example/book.epub"_s;
+        QTest::newRow("out of range") << 5 << QString() << QString();
+    }
+    void openingAFile()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, message);
+        QFETCH(QString, opened);
+        QQuickItem *page = open(10);
+        QCOMPARE(controllerOf(page)->_openFile(index), message);
+        QCOMPARE(catcher.opened.isEmpty() ? QString() : catcher.opened.first().toString(), opened);
+    }
+
+    void fromBookFilesKeepsOrderAndFields()
+    {
+        BookFile a;
+        a.Id = 4;
+        a.Name = u"Scan"_s;
+        a.DisplayOrder = 2;
+        a.BookId = 10;
+        a.UrlAddress = u"https://f/a.pdf"_s;
+        BookFile b;
+        b.Name = u"No id"_s;
+        b.DisplayOrder = 1;
+        b.BookId = 10;
+        const QList<PostFile> files = AppUtils::fromBookFiles({a, b});
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0].Id, 4);
+        QCOMPARE(files[0].PostId, 10);
+        QCOMPARE(files[0].DisplayOrder, 2);
+        QCOMPARE(files[0].Title, u"Scan"_s);
+        QCOMPARE(files[0].UrlAddress, u"https://f/a.pdf"_s);
+        QCOMPARE(files[1].Id, 0);
+        QCOMPARE(files[1].UrlAddress, QString());
+    }
+
+    void leavingRecordsAndReopeningRestores()
+    {
+        QQuickItem *page = open(10);
+        QMetaObject::invokeMethod(text(page), "scrollTo", Q_ARG(QVariant, 2500.0));
+        QTRY_VERIFY(qAbs(controllerOf(page)->lastScrollOffset() - 2500) < 1);
+        RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/HomePage.qml"_s);
+        QTRY_COMPARE(HistoryManager::readList(HistoryManager::kHistoryKey).size(), 1);
+        const PageState saved = HistoryManager::readList(HistoryManager::kHistoryKey).first();
+        QCOMPARE(saved.pageType, u"Book"_s);
+        QCOMPARE(saved.pageId, u"10"_s);
+        QVERIFY(qAbs(saved.scrollPosition - 2500) < 1);
+        QVERIFY(saved.title.endsWith(u" Long Book"_s));
+        QVERIFY(!saved.subtitle.has_value());
+
+        page = open(10, saved.scrollPosition);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            qAbs(text(page)->property("scrollOffset").toDouble() - saved.scrollPosition) < 1, 3000);
+    }
+};
+
+QTEST_MAIN(TestBookDetails)
+
+#include "tst_book_details.moc"
