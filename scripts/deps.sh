@@ -18,7 +18,10 @@ RUN_PKGS=(qml6-module-qtquick qml6-module-qtquick-window
 TEST_PKGS=(qml6-module-qttest xvfb xauth ffmpeg espeak-ng curl)
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
+# The fuzz targets (scripts/fuzz.sh): clang with its libFuzzer runtime.
+FUZZ_PKGS=(clang libclang-rt-dev)
 if [ "${1:-}" = "--tests" ]; then want+=("${TEST_PKGS[@]}"); fi
+if [ "${1:-}" = "--fuzz" ]; then want+=("${TEST_PKGS[@]}" "${FUZZ_PKGS[@]}"); fi
 
 missing=()
 for p in "${want[@]}"; do

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the program and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/ and runs the whole suite
+# there, leak checks on. Any report fails the run.
+#
+#   ./scripts/sanitize.sh                 # everything
+#   ./scripts/sanitize.sh --core          # builds and runs only the core tests
+#   ./scripts/sanitize.sh -R tst_x        # further arguments go to ctest
+#
+# Set VELORIN_NICE=15 (or run under `nice`) on a shared machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh --tests
+dir=build-asan
+run=()
+[ -n "${VELORIN_NICE:-}" ] && run=(nice -n "$VELORIN_NICE")
+if [ ! -f "$dir/build.ninja" ]; then
+  "${run[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVELORIN_BENCH=OFF -DVELORIN_SANITIZE=ON
+fi
+targets=()
+if [ "${1:-}" = "--core" ]; then
+  shift
+  set -- -L core "$@"
+  for f in tests/core/tst_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
+if [ "${#targets[@]}" -gt 0 ]; then
+  "${run[@]}" cmake --build "$dir" --target "${targets[@]}"
+else
+  "${run[@]}" cmake --build "$dir"
+fi
+python3 scripts/check-l10n.py lib/l10n
+
+supp="$PWD/scripts/sanitizers"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:abort_on_error=0:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+# The QML engine's JIT writes code at run time, which the sanitizers cannot
+# see into; the interpreter runs the same scripts.
+export QV4_FORCE_INTERPRETER=1
+cd "$dir"
+"${run[@]}" env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 900 "$@"
