@@ -185,6 +185,22 @@ int main(int argc, char *argv[])
     }
     report("tap on the longest topic to its first rows on screen", open);
 
+    // Of which the four reads of the topic, one after another, alone.
+    QList<double> reads;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        DatabaseHelper &db = DatabaseHelper::instance();
+        const std::optional<MafatihTopic> topic = db.getMafatihTopicById(topicId).result();
+        const QList<MafatihContent> contents = db.getContentsByTopicId(topicId).result();
+        db.getNextTopic(*topic).result();
+        db.getPreviousTopic(*topic).result();
+        reads << t.nsecsElapsed() / 1e6;
+        if (contents.isEmpty())
+            return 1;
+    }
+    report("  of which the topic's four database reads", reads);
+
     // The sections page, for the search and the tabs.
     QQuickItem *mafatih = push(engine, stack, QStringLiteral("qrc:/qt/qml/Velorin/MafatihPage.qml"));
     QObject *pageController = mafatih->property("controller").value<QObject *>();
