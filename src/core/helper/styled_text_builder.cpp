@@ -212,7 +212,17 @@ QList<StyledPiece> buildTextSpansWithKeys(const QString &text, const QList<TextE
                                           const std::optional<QStringList> &highlightKeys,
                                           const QHash<QString, QString> &subjectKeys)
 {
-    const QList<TextEntity> all = AppUtils::addSubjectsAndFootnotesToEntities(footnotes, entities, subjects, text);
+    return buildTextSpansWithMarkers(text, AppUtils::addSubjectsAndFootnotesToEntities(footnotes, entities, subjects, text),
+                                     theme, subjects, footnotes, footnoteKeys, highlightKeys, subjectKeys);
+}
+
+QList<StyledPiece> buildTextSpansWithMarkers(const QString &text, const QList<TextEntity> &all,
+                                             const StyleTheme &theme, const QStringList &subjects,
+                                             const QList<Footnote> &footnotes,
+                                             const QHash<qint64, QString> &footnoteKeys,
+                                             const std::optional<QStringList> &highlightKeys,
+                                             const QHash<QString, QString> &subjectKeys)
+{
     const QList<Span> spans = clampToText(all, int(text.size()));
     StyleCache styles(theme);
 

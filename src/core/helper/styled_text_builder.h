@@ -74,6 +74,16 @@ QList<StyledPiece> buildTextSpansWithKeys(const QString &text, const QList<TextE
                                           const std::optional<QStringList> &highlightKeys,
                                           const QHash<QString, QString> &subjectKeys);
 
+// The same with the markers already among the annotations (the result of
+// AppUtils::addSubjectsAndFootnotesToEntities), so that a reader finds them
+// once per text rather than at every keystroke of a search.
+QList<StyledPiece> buildTextSpansWithMarkers(const QString &text, const QList<TextEntity> &entitiesWithMarkers,
+                                             const StyleTheme &theme, const QStringList &subjects,
+                                             const QList<Footnote> &footnotes,
+                                             const QHash<qint64, QString> &footnoteKeys,
+                                             const std::optional<QStringList> &highlightKeys,
+                                             const QHash<QString, QString> &subjectKeys);
+
 // The plain rendering: runs at annotation bounds with their styles and link taps.
 QList<StyledPiece> buildTextSpans(const QString &text, const QList<TextEntity> &entities,
                                   const StyleTheme &theme);

@@ -11,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 BookDetailsController::BookDetailsController(QObject *parent)
@@ -166,18 +167,58 @@ void BookDetailsController::applyLoaded(BookDetails details)
                 [this](std::shared_ptr<const PhraseIndex> index) { m_searcher->setIndex(std::move(index)); });
     }
     emit bookChanged();
-    if (m_details->content && !m_searchQuery.isEmpty())
-        _performSearch(m_searchQuery);
-    else
+    if (!m_details->content) {
+        m_wholeText = true;
         _buildHighlightedText();
+        m_loading = false;
+        emit loadingChanged();
+        return;
+    }
+    const BookContent &content = *m_details->content;
+    if (content.Text.size() <= kFirstPartLength) {
+        showWholeText(AppUtils::addSubjectsAndFootnotesToEntities(
+            content.FootNotes, {}, content.Subjects, content.Text));
+        m_loading = false;
+        emit loadingChanged();
+        return;
+    }
+    // A long text: its first paragraphs at once, the rest when the markers
+    // of the whole text are found (a search in a book of several megabytes
+    // per subject and footnote).
+    const qsizetype newline = content.Text.indexOf(u'\n', kFirstPartLength);
+    const QString first = content.Text.left(newline < 0 ? content.Text.size() : newline);
+    const StyleTheme theme = m_theme ? *m_theme : PostDetailController::currentStyleTheme();
+    m_pieces = StyledTextBuilder::buildTextSpansWithKeys(
+        first, {}, theme, content.Subjects, content.FootNotes, m_footnoteKeys, std::nullopt, m_subjectKeys);
+    emit piecesChanged();
     m_loading = false;
     emit loadingChanged();
+    QtConcurrent::run([text = content.Text, subjects = content.Subjects, footnotes = content.FootNotes] {
+        return AppUtils::addSubjectsAndFootnotesToEntities(footnotes, {}, subjects, text);
+    }).then(this, [this](QList<TextEntity> markers) { showWholeText(std::move(markers)); });
+}
+
+void BookDetailsController::showWholeText(QList<TextEntity> markers)
+{
+    m_markers = std::move(markers);
+    m_wholeText = true;
+    const QString query = !m_pendingQuery.isEmpty() ? m_pendingQuery : m_searchQuery;
+    m_pendingQuery.clear();
+    if (query.size() >= kMinQueryLength)
+        _performSearch(query);
+    else
+        _buildHighlightedText();
     if (m_initialScrollPosition > 0)
         emit restoreScrollRequested(m_initialScrollPosition);
 }
 
 void BookDetailsController::_performSearch(const QString &query)
 {
+    if (hasContent() && !m_wholeText) {
+        // Searched as soon as the whole text is shown.
+        m_pendingQuery = query;
+        return;
+    }
     const bool hadSearch = !m_matches.isEmpty() || !m_query.isEmpty();
     m_matches.clear();
     if (!hasContent() || query.size() < kMinQueryLength) {
@@ -217,6 +258,8 @@ void BookDetailsController::_navigateToMatch(int step)
 
 void BookDetailsController::_buildHighlightedText()
 {
+    if (hasContent() && !m_wholeText)
+        return;
     if (!hasContent()) {
         if (!m_pieces.isEmpty()) {
             m_pieces.clear();
@@ -251,7 +294,15 @@ void BookDetailsController::_buildHighlightedText()
             [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
         highlightKeys = std::move(keys);
     }
-    m_pieces = StyledTextBuilder::buildTextSpansWithKeys(content.Text, highlights, theme, content.Subjects,
+    // The matches before the markers at equal offsets, as sorting them all
+    // together would put them; the markers' running numbers do not depend
+    // on the matches (whose ids are -1).
+    QList<TextEntity> entities;
+    entities.reserve(highlights.size() + m_markers.size());
+    std::merge(highlights.begin(), highlights.end(), m_markers.begin(), m_markers.end(),
+        std::back_inserter(entities),
+        [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
+    m_pieces = StyledTextBuilder::buildTextSpansWithMarkers(content.Text, entities, theme, content.Subjects,
         content.FootNotes, m_footnoteKeys, highlightKeys, m_subjectKeys);
     m_renderedScrollOffset = m_lastScrollOffset;
     emit piecesChanged();

@@ -49,6 +49,9 @@ class BookDetailsController : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantMap pageState READ pageState NOTIFY piecesChanged)
 public:
     static constexpr int kMinQueryLength = 3;
+    // Texts longer than this show their first part at once; the subject and
+    // footnote markers of the whole text are found on a worker meanwhile.
+    static constexpr int kFirstPartLength = 20000;
 
     explicit BookDetailsController(QObject *parent = nullptr);
     ~BookDetailsController() override;
@@ -72,6 +75,8 @@ public:
     QVariantMap pageState() const;
     const std::optional<BookDetails> &details() const { return m_details; }
     QList<std::pair<int, int>> matches() const { return m_matches; }
+    // False while only the first part of a long text is shown.
+    bool wholeTextShown() const { return m_wholeText; }
 
     // The theme the text is styled with; the theme in force unless set.
     void setStyleTheme(const StyleTheme &theme);
@@ -114,6 +119,7 @@ signals:
 
 private:
     void applyLoaded(BookDetails details);
+    void showWholeText(QList<TextEntity> markers);
     void _buildHighlightedText();
     QString pageTitle() const;
 
@@ -136,5 +142,9 @@ private:
     std::unique_ptr<TextSearchNormalizer> m_searcher;
     std::optional<StyleTheme> m_theme;
     QList<StyledPiece> m_pieces;
+    // The subject and footnote markers of the whole text, found once.
+    QList<TextEntity> m_markers;
+    bool m_wholeText = false;
+    QString m_pendingQuery;
     QTimer m_restyleTimer;
 };
