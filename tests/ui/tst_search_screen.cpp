@@ -212,6 +212,20 @@ private slots:
         } else {
             QVERIFY(book.isEmpty());
         }
+        // Tapping the book card: the book reader with the query, or nothing.
+        QTRY_VERIFY(!RootWindow::stack(window)->property("busy").toBool());
+        click(all(u"searchResultCard"_s).at(1));
+        if (book.isEmpty()) {
+            QTest::qWait(200);
+            QCOMPARE(RootWindow::depth(window), 2);
+        } else {
+            QTRY_COMPARE(RootWindow::depth(window), 3);
+            QQuickItem *reader = RootWindow::currentScreen(window);
+            QCOMPARE(reader->property("bookId").toLongLong(), 5);
+            QCOMPARE(reader->property("searchQuery").toString(), u"prayer"_s);
+            evaluate(u"app.stack.pop(undefined, StackView.Immediate)"_s);
+            QTRY_COMPARE(RootWindow::depth(window), 2);
+        }
 
         // The wait does not add a second search afterwards.
         QTest::qWait(700);
