@@ -184,7 +184,8 @@ private slots:
             for (QQuickItem *card : shownChildren(tab, u"topicCard"_s))
                 QVERIFY(heading->mapToScene({}).y() < card->mapToScene({}).y());
         }
-        // A tap on a heading opens nothing.
+        // A tap on a heading opens nothing (once the list has settled).
+        QTest::qWait(300);
         const int depth = RootWindow::depth(window);
         QQuickItem *heading = shownChildren(tab, u"topicHeading"_s).first();
         QTest::mouseClick(
