@@ -6,6 +6,7 @@
 #include "helper/app_error.h"
 #include "helper/console_log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,7 +137,13 @@ SearchIndex &SearchIndex::instance()
     return index;
 }
 
-SearchIndex::SearchIndex() = default;
+SearchIndex::SearchIndex()
+{
+    // Its signals and the rebuild it asks for are queued to the interface
+    // thread, whichever thread asked for it first.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        moveToThread(app->thread());
+}
 
 SearchIndex::~SearchIndex()
 {
