@@ -404,6 +404,47 @@ private slots:
         QCOMPARE(catcher.opened.isEmpty() ? QString() : catcher.opened.first().toString(), opened);
     }
 
+    // The markers of each footnote, found in one pass over the text: the
+    // same annotations, in the same order, as a search per footnote.
+    void footnoteMarkersInOnePass_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qint64>>("numbers");
+        QTest::newRow("neighbours and longer numbers")
+            << u"[1][12] x [1] [121]"_s << QList<qint64>{1, 12, 121};
+        QTest::newRow("leading zero, blank, empty") << u"[01] [1 ] [] [0] [1]"_s << QList<qint64>{1, 0};
+        QTest::newRow("a number twice in the list") << u"a [3] b [3]"_s << QList<qint64>{3, 3};
+        QTest::newRow("unclosed at the end") << u"see [2] and [2"_s << QList<qint64>{2};
+        QTest::newRow("no footnotes") << u"[5]"_s << QList<qint64>{};
+    }
+    void footnoteMarkersInOnePass()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<qint64>, numbers);
+        QList<Footnote> notes;
+        for (qint64 n : numbers)
+            notes.append(Footnote{n, u"note"_s});
+        QList<TextEntity> expected;
+        qint64 id = 0;
+        for (const Footnote &f : notes) {
+            const QString marker = u'[' + QString::number(f.number) + u']';
+            for (qsizetype at = text.indexOf(marker); at >= 0;
+                 at = text.indexOf(marker, at + marker.size())) {
+                TextEntity e;
+                e.Id = id++;
+                e.EntityName = u"footnote_marker"_s;
+                e.EntityId = f.number;
+                e.Type = u"footnote"_s;
+                e.Offset = at;
+                e.Length = marker.size();
+                expected.append(e);
+            }
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
+        QCOMPARE(AppUtils::addSubjectsAndFootnotesToEntities(notes, {}, {}, text), expected);
+    }
+
     void fromBookFilesKeepsOrderAndFields()
     {
         BookFile a;

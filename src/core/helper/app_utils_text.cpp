@@ -5,6 +5,7 @@
 #include "helper/url_policy.h"
 
 #include <QDesktopServices>
+#include <QHash>
 #include <QUrl>
 #include <algorithm>
 
@@ -91,9 +92,38 @@ QList<TextEntity> AppUtils::addSubjectsAndFootnotesToEntities(const QList<Footno
     };
     for (const QString &subject : subjects)
         addEvery(subject, QStringLiteral("subject_marker"), subjects.indexOf(subject), QStringLiteral("subject"));
-    for (const Footnote &f : footNotes)
-        addEvery(u'[' + QString::number(f.number) + u']', QStringLiteral("footnote_marker"), f.number,
-                 QStringLiteral("footnote"));
+    // Every "[digits]" of the text in one pass, by number, rather than one
+    // pass over a long book per footnote; then, per footnote in list order,
+    // the places of its marker (the same annotations as searching for each).
+    QHash<qint64, QList<qsizetype>> markers;
+    if (!footNotes.isEmpty()) {
+        const qsizetype length = text.size();
+        for (qsizetype at = text.indexOf(u'['); at >= 0; at = text.indexOf(u'[', at + 1)) {
+            qsizetype end = at + 1;
+            while (end < length && text[end] >= u'0' && text[end] <= u'9')
+                ++end;
+            if (end == at + 1 || end >= length || text[end] != u']')
+                continue;
+            bool ok = false;
+            const qint64 number = QStringView(text).mid(at + 1, end - at - 1).toLongLong(&ok);
+            // Only the decimal form of a number is its marker ("[07]" is not "[7]").
+            if (ok && (text[at + 1] != u'0' || end == at + 2))
+                markers[number].append(at);
+        }
+    }
+    for (const Footnote &f : footNotes) {
+        const qsizetype markerLength = QString::number(f.number).size() + 2;
+        for (const qsizetype at : markers.value(f.number)) {
+            TextEntity e;
+            e.Id = next++;
+            e.EntityName = QStringLiteral("footnote_marker");
+            e.EntityId = f.number;
+            e.Type = QStringLiteral("footnote");
+            e.Offset = at;
+            e.Length = markerLength;
+            out.append(e);
+        }
+    }
     std::stable_sort(out.begin(), out.end(),
                      [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
     return out;

@@ -1,0 +1,296 @@
+// The library screen and the book reader on the large content database
+// (cmake --build build --target velorin_large_content_db):
+//  - library screen to the author list on screen; an author's grid;
+//  - opening the largest book: push to the first frame with its text;
+//  - in-book search: a frequent three-letter word and a rare phrase,
+//    keystroke to the frame with the highlights;
+//  - jump to the last subject and the last footnote, to the frame with the
+//    anchor in place;
+//  - paging from top to bottom: frame times;
+//  - resident memory with the book open, after searching and paging.
+// Figures: min / median / max over the rounds. Run:
+//   build/bench/bench_book --database build/content/qelna-large.db
+
+#include "app_startup.h"
+#include "book_details_controller.h"
+#include "config/preferences.h"
+#include "data/database_helper.h"
+#include "data/database_initializer.h"
+#include "data/sql.h"
+#include "library_controller.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(VelorinPlugin)
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool nextFrame(QQuickWindow *window)
+{
+    bool swapped = false;
+    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+    window->update();
+    const bool ok = waitFor([&] { return swapped; }, 10000);
+    QObject::disconnect(c);
+    return ok;
+}
+
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024 * 1024) : 0;
+}
+
+void report(const char *name, QList<double> ms)
+{
+    if (ms.isEmpty()) {
+        std::printf("%-52s (no figure)\n", name);
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-52s min %8.1f  median %8.1f  max %8.1f ms  (n=%lld)\n", name, ms.first(),
+        ms[ms.size() / 2], ms.last(), qlonglong(ms.size()));
+}
+
+QList<Row> rows(const QString &sql)
+{
+    return DatabaseHelper::instance()
+        .run<QList<Row>>([sql](sqlite3 *db) { return Sql::query(db, sql); })
+        .result();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("database"), QStringLiteral("Content database to read in place."),
+                           QStringLiteral("file")},
+        {QStringLiteral("rounds"), QStringLiteral("Rounds per figure."), QStringLiteral("n"),
+            QStringLiteral("5")}});
+    parser.process(app);
+    const int rounds = std::max(1, parser.value(QStringLiteral("rounds")).toInt());
+
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir data;
+    Preferences::useFile(data.filePath(QStringLiteral("prefs.ini")));
+    Preferences::setValue(QStringLiteral("languageCode"), QStringLiteral("fa"));
+    Preferences::setValue(Preferences::kContentServerKey, QStringLiteral("http://127.0.0.1:9"));
+    DatabaseInitializerSqlite3::setDatabasesDirectory(data.filePath(QStringLiteral("databases")));
+    if (parser.isSet(QStringLiteral("database"))) {
+        QDir().mkpath(data.filePath(QStringLiteral("databases")));
+        const QString target = QFileInfo(parser.value(QStringLiteral("database"))).absoluteFilePath();
+        if (!QFile::link(target, data.filePath(QStringLiteral("databases/qelna.db")))) {
+            std::fprintf(stderr, "cannot use %s\n", qPrintable(target));
+            return 1;
+        }
+    }
+    AppStartup::prepare();
+
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = AppStartup::loadRoot(engine);
+    if (!window)
+        return 1;
+    window->resize(1000, 720);
+    window->show();
+    nextFrame(window);
+    for (int i = 0; i < 5; ++i)
+        nextFrame(window);
+    const double idleMb = residentMb();
+
+    auto show = [&](const QString &qml, const QVariantMap &properties) {
+        QVariant page;
+        QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page),
+            Q_ARG(QVariant, QVariant(QStringLiteral("qrc:/qt/qml/Velorin/") + qml)),
+            Q_ARG(QVariant, QVariant(properties)));
+        return page.value<QQuickItem *>();
+    };
+
+    // The library.
+    const QList<Row> top = rows(QStringLiteral(
+        "SELECT a.Id AS id, count(b.Id) AS n FROM Author a JOIN Language l ON a.LanguageId = l.Id"
+        " JOIN Book b ON b.AuthorId = a.Id WHERE l.UniqueSeoCode = 'fa' GROUP BY a.Id ORDER BY n DESC LIMIT "
+        "1"));
+    QList<double> toList, toGrid;
+    int gridBooks = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        QQuickItem *screen = show(QStringLiteral("LibraryScreen.qml"), {});
+        auto *c = screen->property("controller").value<LibraryController *>();
+        waitFor([&] { return !c->loading(); }, 10000);
+        nextFrame(window);
+        toList.append(t.nsecsElapsed() / 1e6);
+        int index = 0;
+        const QVariantList authors = c->authors();
+        for (int i = 0; i < authors.size(); ++i)
+            if (!top.isEmpty()
+                && authors[i].toMap().value(QStringLiteral("id")) == top.first().value(QStringLiteral("id")))
+                index = i;
+        t.restart();
+        c->_showBooksForAuthor(index);
+        waitFor([&] { return c->showingAuthorBooks(); }, 10000);
+        nextFrame(window);
+        toGrid.append(t.nsecsElapsed() / 1e6);
+        gridBooks = int(c->authorBooks().size());
+    }
+
+    // The largest book.
+    const QList<Row> largest = rows(QStringLiteral(
+        "SELECT BookId AS id, length(Text) AS n FROM BookContent ORDER BY length(Text) DESC LIMIT 1"));
+    if (largest.isEmpty()) {
+        std::fprintf(stderr, "no book content\n");
+        return 1;
+    }
+    const qint64 bookId = largest.first().value(QStringLiteral("id")).toLongLong();
+    const double bookMb = largest.first().value(QStringLiteral("n")).toDouble() * 2 / (1024 * 1024);
+    QList<double> open, whole, frequent, rare, lastSubject, lastFootnote, frames;
+    double openMb = 0, afterMb = 0;
+    int frequentMatches = 0, rareMatches = 0;
+    for (int r = 0; r < rounds; ++r) {
+        show(QStringLiteral("HomePage.qml"), {});
+        nextFrame(window);
+        QElapsedTimer t;
+        t.start();
+        QQuickItem *page = show(QStringLiteral("BookDetailsPage.qml"),
+            {{QStringLiteral("bookId"), bookId}, {QStringLiteral("pageType"), QStringLiteral("Book")}});
+        auto *c = page->property("controller").value<BookDetailsController *>();
+        auto *text = page->property("styledText").value<QQuickItem *>();
+        waitFor([&] { return !c->loading() && text->property("count").toInt() > 0; }, 60000);
+        nextFrame(window);
+        open.append(t.nsecsElapsed() / 1e6);
+        waitFor([&] { return c->wholeTextShown(); }, 120000);
+        nextFrame(window);
+        whole.append(t.nsecsElapsed() / 1e6);
+        openMb = residentMb();
+
+        // A frequent three-letter word and a phrase of three words from the
+        // middle of the text (the large database's words are made up).
+        QString frequentWord, rarePhrase;
+        if (r == 0 || frequentWord.isEmpty()) {
+            const QString &body = c->details()->content->Text;
+            QHash<QString, int> counts;
+            const QStringList words
+                = body.left(2000000).split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
+            for (const QString &w : words)
+                if (w.size() == 3)
+                    ++counts[w];
+            int best = 0;
+            for (auto it = counts.begin(); it != counts.end(); ++it)
+                if (it.value() > best)
+                    best = it.value(), frequentWord = it.key();
+            const QStringList middle
+                = body.mid(body.size() / 2, 400)
+                      .split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
+            rarePhrase = middle.mid(2, 3).join(u' ');
+        }
+
+        auto *field = page->property("searchField").value<QQuickItem *>();
+        // Let the folded words be made first, as a reader would.
+        for (int i = 0; i < 50; ++i)
+            nextFrame(window);
+        t.restart();
+        field->setProperty("text", frequentWord);
+        nextFrame(window);
+        frequent.append(t.nsecsElapsed() / 1e6);
+        frequentMatches = c->matchCount();
+        field->setProperty("text", QString());
+        nextFrame(window);
+        t.restart();
+        field->setProperty("text", rarePhrase);
+        nextFrame(window);
+        rare.append(t.nsecsElapsed() / 1e6);
+        rareMatches = c->matchCount();
+        field->setProperty("text", QString());
+        nextFrame(window);
+
+        const QStringList subjects = c->subjects();
+        if (!subjects.isEmpty()) {
+            t.restart();
+            QVariant ignored;
+            QMetaObject::invokeMethod(
+                page, "_scrollToSubject", Q_RETURN_ARG(QVariant, ignored), Q_ARG(QVariant, subjects.last()));
+            waitFor([&] { return page->property("_settlingKey").toString().isEmpty(); }, 20000);
+            nextFrame(window);
+            lastSubject.append(t.nsecsElapsed() / 1e6);
+        }
+        const QVariantList notes = c->footnotes();
+        if (!notes.isEmpty()) {
+            t.restart();
+            QVariant ignored;
+            QMetaObject::invokeMethod(page, "_scrollToFootnote", Q_RETURN_ARG(QVariant, ignored),
+                Q_ARG(QVariant, notes.last().toMap().value(QStringLiteral("number"))));
+            waitFor([&] { return page->property("_settlingKey").toString().isEmpty(); }, 20000);
+            nextFrame(window);
+            lastFootnote.append(t.nsecsElapsed() / 1e6);
+        }
+        if (r == 0) {
+            // Page by page from the top to the bottom (at most 3,000 pages).
+            QMetaObject::invokeMethod(text, "positionViewAtBeginning");
+            nextFrame(window);
+            for (int i = 0; i < 3000; ++i) {
+                const double before = text->property("contentY").toDouble();
+                t.restart();
+                QMetaObject::invokeMethod(text, "scrollBy", Q_ARG(QVariant, text->height() - 48));
+                nextFrame(window);
+                frames.append(t.nsecsElapsed() / 1e6);
+                if (qAbs(text->property("contentY").toDouble() - before) < 1)
+                    break;
+            }
+            afterMb = residentMb();
+        }
+    }
+
+    std::printf("largest book %lld: %.1f MB of text; author with the most books: %d books\n",
+        qlonglong(bookId), bookMb, gridBooks);
+    report("library screen to the author list on screen", toList);
+    report("author to the full book grid", toGrid);
+    report("open the largest book: push to first text frame", open);
+    report("open the largest book: push to whole text shown", whole);
+    report(qPrintable(QStringLiteral("search, frequent word (%1 matches)").arg(frequentMatches)), frequent);
+    report(qPrintable(QStringLiteral("search, rare phrase (%1 matches)").arg(rareMatches)), rare);
+    report("jump to the last subject (anchor in place)", lastSubject);
+    report("jump to the last footnote (anchor in place)", lastFootnote);
+    std::sort(frames.begin(), frames.end());
+    if (!frames.isEmpty())
+        std::printf("%-52s p50 %6.1f  p99 %6.1f  max %6.1f ms  (%lld pages)\n",
+            "paging top to bottom, frame time", frames[frames.size() / 2],
+            frames[std::min<qsizetype>(frames.size() - 1, frames.size() * 99 / 100)], frames.last(),
+            qlonglong(frames.size()));
+    std::printf("resident memory: idle %.0f MB, book open %+.0f MB, after search and paging %+.0f MB\n",
+        idleMb, openMb - idleMb, afterMb - idleMb);
+    return 0;
+}
