@@ -110,6 +110,22 @@ Page {
                 // the start side, and so does the view of a long path.
                 readonly property bool rtl: ContextExtension.isRtl
                 contentX: rtl ? contentWidth - width : 0
+                // The current entry shows in full; earlier ones share what
+                // it leaves and elide first.
+                readonly property real earlierWidth: {
+                    const n = controller.breadcrumb.length
+                    if (n < 2)
+                        return width
+                    return Math.max(40, (width - currentMetrics.advanceWidth - 26 * (n - 1)) / (n - 1))
+                }
+                TextMetrics {
+                    id: currentMetrics
+                    font.family: screen.bodyFamily
+                    font.pixelSize: 14
+                    font.bold: true
+                    text: controller.breadcrumb.length > 0
+                          ? controller.breadcrumb[controller.breadcrumb.length - 1].Name : ""
+                }
 
                 Row {
                     id: crumbs
@@ -125,6 +141,8 @@ Page {
                                 objectName: "breadcrumbEntry"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData.Name
+                                width: parent.last ? implicitWidth : Math.min(implicitWidth, crumbView.earlierWidth)
+                                elide: Text.ElideRight
                                 font.family: screen.bodyFamily
                                 font.pixelSize: 14
                                 font.bold: parent.last
