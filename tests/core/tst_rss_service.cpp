@@ -154,12 +154,44 @@ private slots:
         QVERIFY(!o.items.at(2).imageUrl);
     }
 
-    void atomFeedHasNoItems()
+    // An Atom feed reads like an RSS one: entries into the same fields.
+    void atomFeedReadsLikeRss()
     {
         FeedFixtures::serve(server, u"/atom/feed"_s, u"atom.xml"_s, "application/atom+xml");
         const Outcome o = fetch(server.url(u"/atom/feed"_s).toString());
         QVERIFY2(!o.failure, qPrintable(o.failure.value_or(QString())));
-        QVERIFY(o.items.isEmpty());
+        QCOMPARE(o.items.size(), 3);
+
+        QCOMPARE(o.items.at(0).title, u"An entry, not an item"_s);
+        QCOMPARE(o.items.at(0).link, u"https://atom.example.com/2024/03/05/entry"_s);
+        QCOMPARE(o.items.at(0).description, u"Atom feeds name their entries differently."_s);
+        QCOMPARE(o.items.at(0).pubDate, u"2024-03-05T10:00:00Z"_s);
+        QVERIFY(!o.items.at(0).imageUrl);
+
+        // The first alternate link (not "self", not the enclosure); the
+        // content stands in for a missing summary and gives the picture.
+        QCOMPARE(o.items.at(1).link, u"https://atom.example.com/2024/03/06/second"_s);
+        QCOMPARE(o.items.at(1).description, u"<p>The whole text <img src=\"https://atom.example.com/p.png\"></p>"_s);
+        QCOMPARE(o.items.at(1).pubDate, u"2024-03-06T08:00:00+03:30"_s);
+        QCOMPARE(o.items.at(1).imageUrl, u"https://atom.example.com/p.png"_s);
+
+        // The summary before the content, the update before the publication,
+        // a picture enclosure before the text's pictures; no title reads as
+        // an untitled item does in RSS.
+        QCOMPARE(o.items.at(2).description, u"Short."_s);
+        QCOMPARE(o.items.at(2).pubDate, u"2024-03-07T00:00:00Z"_s);
+        QCOMPARE(o.items.at(2).imageUrl, u"https://atom.example.com/cover.jpg"_s);
+        QCOMPARE(o.items.at(2).title, RssItem::fromXml({}).title);
+    }
+
+    // Only an Atom document's entries are items: an <entry> inside an RSS
+    // feed is just an unknown element.
+    void entryOutsideAtomIsNotAnItem()
+    {
+        const QList<RssItem> items = RssService::parseBody(
+            "<rss><channel><entry><title>x</title></entry><item><title>y</title></item></channel></rss>", {});
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().title, u"y"_s);
     }
 
     void failures_data()

@@ -45,6 +45,7 @@ private slots:
         FeedFixtures::serve(server, u"/fa/feed"_s, u"persian.xml"_s);
         FeedFixtures::serve(server, u"/en/feed/"_s, u"blog.xml"_s);
         FeedFixtures::serve(server, u"/atom/feed"_s, u"atom.xml"_s, "application/atom+xml");
+        FeedFixtures::serve(server, u"/empty/feed"_s, u"empty.xml"_s, "application/rss+xml");
         server.routeStatus(u"/missing/feed"_s, 404);
         server.routeText(
             u"/malformed/feed"_s, "<rss><channel><item><title>x</item></channel></rss>", "text/xml");
@@ -133,7 +134,7 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("error"); // the start of the error text
-        QTest::newRow("no items") << u"/atom/feed"_s << int(RssFeedController::Finished) << 0 << QString();
+        QTest::newRow("no items") << u"/empty/feed"_s << int(RssFeedController::Finished) << 0 << QString();
         QTest::newRow("404") << u"/missing/feed"_s << int(RssFeedController::Failed) << 0
                              << u"Exception: Connection error: Exception: Error receiving feed: 404"_s;
         QTest::newRow("malformed") << u"/malformed/feed"_s << int(RssFeedController::Failed) << 0
@@ -205,10 +206,10 @@ private slots:
 
         RssFeedController c;
         c.start(url(u"/slow/feed"_s));
-        c.setAddress(url(u"/atom/feed"_s));
+        c.setAddress(url(u"/empty/feed"_s));
         c._loadRssFeed();
         QTRY_VERIFY(settled(c));
-        QCOMPARE(c.items()->count(), 0); // the Atom feed's outcome
+        QCOMPARE(c.items()->count(), 0); // the empty feed's outcome
         // The slow feed ends later and must not replace it.
         QTest::qWait(800);
         QCOMPARE(c.fetchState(), RssFeedController::Finished);

@@ -135,6 +135,7 @@ private slots:
         server.routeText(u"/uploads/ramadan.jpg"_s, png(Qt::darkGreen), "image/png");
         serveLocal(u"/en/feed/"_s, u"blog.xml"_s);
         FeedFixtures::serve(server, u"/atom/feed"_s, u"atom.xml"_s, "application/atom+xml");
+        FeedFixtures::serve(server, u"/empty/feed"_s, u"empty.xml"_s, "application/rss+xml");
         server.routeText(u"/links/feed"_s,
             "<rss><channel>"
             "<item><title>web</title><link>https://ketab.example.ir/posts/1/</link></item>"
@@ -233,7 +234,7 @@ private slots:
 
     void emptyFeedShowsNoContent()
     {
-        open(server.url(u"/atom/feed"_s).toString());
+        open(server.url(u"/empty/feed"_s).toString());
         QTRY_VERIFY(shown(one(u"rssEmptyState"_s)));
         QVERIFY(!shown(one(u"rssFeedList"_s)));
         QVERIFY(!shown(one(u"rssErrorState"_s)));
@@ -258,11 +259,11 @@ private slots:
 
     void refreshButtonFetchesAgain()
     {
-        open(server.url(u"/atom/feed"_s).toString());
+        open(server.url(u"/empty/feed"_s).toString());
         QTRY_VERIFY(settled());
-        const int before = server.requestCount(u"/atom/feed"_s);
+        const int before = server.requestCount(u"/empty/feed"_s);
         click(one(u"rssRefreshButton"_s));
-        QTRY_COMPARE(server.requestCount(u"/atom/feed"_s), before + 1);
+        QTRY_COMPARE(server.requestCount(u"/empty/feed"_s), before + 1);
         QTRY_VERIFY(shown(one(u"rssEmptyState"_s)));
     }
 

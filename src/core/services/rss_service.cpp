@@ -55,7 +55,42 @@ struct OpenItem
     QString childName;
     QString childText;
     QXmlStreamAttributes childAttributes;
+    bool atom = false; // an Atom <entry> rather than an RSS <item>
 };
+
+// An Atom entry's <link>: the page it stands for (rel "alternate" or none)
+// becomes the item's link, a picture enclosure its enclosure; the first of
+// each counts.
+void takeAtomLink(OpenItem &item)
+{
+    const QXmlStreamAttributes &a = item.childAttributes;
+    const QString rel = a.value(QStringLiteral("rel")).toString();
+    const QString href = a.value(QStringLiteral("href")).toString();
+    if ((rel.isEmpty() || rel == u"alternate") && !item.map.contains(QStringLiteral("link")))
+        item.map.insert(QStringLiteral("link"), href);
+    else if (rel == u"enclosure" && !item.map.contains(QStringLiteral("enclosure")))
+        item.map.insert(QStringLiteral("enclosure"),
+            QVariantMap{{QStringLiteral("@url"), href},
+                {QStringLiteral("@type"), a.value(QStringLiteral("type")).toString()}});
+}
+
+// An Atom entry read into the fields of an RSS item: the summary (or the
+// content) as the description, the content's pictures as content:encoded's,
+// the updated (or published) date as pubDate.
+QVariantMap asRssItem(QVariantMap map)
+{
+    const QVariant summary = map.take(QStringLiteral("summary"));
+    const QVariant content = map.take(QStringLiteral("content"));
+    if (summary.isValid() || content.isValid())
+        map.insert(QStringLiteral("description"), summary.isValid() ? summary : content);
+    if (content.isValid())
+        map.insert(QStringLiteral("content:encoded"), content);
+    const QVariant updated = map.take(QStringLiteral("updated"));
+    const QVariant published = map.take(QStringLiteral("published"));
+    if (updated.isValid() || published.isValid())
+        map.insert(QStringLiteral("pubDate"), updated.isValid() ? updated : published);
+    return map;
+}
 
 QVariant childValue(const OpenItem &item)
 {
@@ -84,6 +119,7 @@ QList<RssItem> RssService::_parseRss(QXmlStreamReader &document)
     std::vector<std::optional<QVariantMap>> found;
     std::vector<OpenItem> open; // items inside items are rare but allowed
     int depth = 0;
+    bool atomFeed = false; // the document is an Atom <feed>, whose items are <entry>
     while (!document.atEnd()) {
         switch (document.readNext()) {
         case QXmlStreamReader::StartElement: {
@@ -98,10 +134,14 @@ QList<RssItem> RssService::_parseRss(QXmlStreamReader &document)
                     item.childAttributes = document.attributes();
                 }
             }
-            if (document.qualifiedName() == QLatin1String("item")) {
+            if (depth == 1)
+                atomFeed = document.qualifiedName() == QLatin1String("feed");
+            const bool entry = atomFeed && document.qualifiedName() == QLatin1String("entry");
+            if (entry || document.qualifiedName() == QLatin1String("item")) {
                 OpenItem item;
                 item.slot = qsizetype(found.size());
                 item.depth = depth;
+                item.atom = entry;
                 found.emplace_back();
                 open.push_back(std::move(item));
             }
@@ -115,13 +155,17 @@ QList<RssItem> RssService::_parseRss(QXmlStreamReader &document)
             break;
         case QXmlStreamReader::EndElement:
             if (!open.empty() && open.back().depth == depth) {
-                found[size_t(open.back().slot)] = std::move(open.back().map);
+                OpenItem &done = open.back();
+                found[size_t(done.slot)] = done.atom ? asRssItem(std::move(done.map)) : std::move(done.map);
                 open.pop_back();
             }
             if (!open.empty()) {
                 OpenItem &item = open.back();
                 if (item.childDepth == depth) {
-                    item.map.insert(item.childName, childValue(item)); // a later duplicate wins
+                    if (item.atom && item.childName == u"link")
+                        takeAtomLink(item);
+                    else
+                        item.map.insert(item.childName, childValue(item)); // a later duplicate wins
                     item.childDepth = -1;
                 }
             }
@@ -207,19 +251,20 @@ QFuture<QList<RssItem>> RssService::fetchRssFeed(const QString &address, const O
         // A large feed is read on the thread pool: the window keeps
         // answering meanwhile.
         const QByteArray contentType = reply->rawHeader("Content-Type");
-        QtConcurrent::run([body, contentType] { return parseBody(body, contentType); })
-            .then(QtFuture::Launch::Sync, [result, fail](QFuture<QList<RssItem>> parsed) mutable {
-                try {
-                    result.reportResult(parsed.result());
-                    result.reportFinished();
-                } catch (const AppError &e) {
-                    fail(result, e.message());
-                } catch (const std::exception &e) {
-                    fail(result, QString::fromUtf8(e.what()));
-                } catch (...) {
-                    fail(result, QStringLiteral("The feed could not be read"));
-                }
-            });
+        QtConcurrent::run([body, contentType] {
+            return parseBody(body, contentType);
+        }).then(QtFuture::Launch::Sync, [result, fail](QFuture<QList<RssItem>> parsed) mutable {
+            try {
+                result.reportResult(parsed.result());
+                result.reportFinished();
+            } catch (const AppError &e) {
+                fail(result, e.message());
+            } catch (const std::exception &e) {
+                fail(result, QString::fromUtf8(e.what()));
+            } catch (...) {
+                fail(result, QStringLiteral("The feed could not be read"));
+            }
+        });
     });
     return result.future();
 }
