@@ -380,6 +380,13 @@ Page {
                         objectName: "subjectMenu"
                         y: subjectButton.height
                         width: Math.min(page.width - 32, 360)
+                        background: Rectangle {
+                            implicitWidth: 200
+                            color: page.scheme.surface
+                            radius: 4
+                            border.width: 1
+                            border.color: page.scheme.outlineVariant
+                        }
                         Repeater {
                             model: controller.subjects
                             MenuItem {
