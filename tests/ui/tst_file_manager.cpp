@@ -175,6 +175,11 @@ private slots:
                                    << "Unknown";
         QTest::newRow("unreachable") << ""
                                      << "Unknown";
+        // An error page has a length of its own; the file's size is unknown.
+        QTest::newRow("not found") << "/missing.pdf"
+                                   << "Unknown";
+        QTest::newRow("server error") << "/broken.pdf"
+                                      << "Unknown";
     }
     void sizeByHead()
     {
@@ -185,6 +190,13 @@ private slots:
         TestHttpServer::Response without = with;
         without.headSendsLength = false;
         server->route(QStringLiteral("/without.pdf"), without);
+        TestHttpServer::Response missing;
+        missing.status = 404;
+        missing.body = QByteArray(335, 'e');
+        server->route(QStringLiteral("/missing.pdf"), missing);
+        TestHttpServer::Response broken = missing;
+        broken.status = 500;
+        server->route(QStringLiteral("/broken.pdf"), broken);
         const QString address = path.isEmpty() ? QStringLiteral("http://127.0.0.1:1/x.pdf") : url(path);
 
         auto c = make({attachment(1, 1, QStringLiteral("Doc"), address)});

@@ -328,7 +328,8 @@ private slots:
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 1));
         QQuickItem *edit = first->property("textEdit").value<QQuickItem *>();
         QTest::mouseClick(window, Qt::LeftButton, {}, edit->mapToScene(QPointF(20, 10)).toPoint());
-        QTRY_VERIFY(edit->hasActiveFocus());
+        // The view keeps the keys (it holds the selection across paragraphs).
+        QTRY_VERIFY(list->hasActiveFocus());
         QVERIFY(movesBy(Qt::Key_Down, {}, 1, 0));
         QTest::keyClick(window, Qt::Key_Home);
 

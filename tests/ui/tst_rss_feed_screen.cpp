@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(controller()->items()->count(), 3);
     }
 
-    void searchButtonLoadsAnEditedAddress()
+    void returnAndSearchButtonLoadAnEditedAddress()
     {
         open(server.url(u"/fa/feed"_s).toString());
         QTRY_VERIFY(settled());
@@ -221,11 +221,14 @@ private slots:
         for (const QChar c : edited)
             QTest::keyClick(window, c.toLatin1());
         QCOMPARE(field->property("text").toString(), edited);
-        QTest::keyClick(window, Qt::Key_Return); // does nothing
-        QCOMPARE(server.requestCount(u"/en/feed/"_s), 0);
+        // Return in the field loads it, as the button does.
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(server.requestCount(u"/en/feed/"_s), 1);
+        QTRY_VERIFY(settled());
+        QTRY_COMPARE(texts(u"rssItemTitle"_s).value(0), u"The Etiquette of Supplication"_s);
 
         click(one(u"rssSearchButton"_s));
-        QTRY_COMPARE(server.requestCount(u"/en/feed/"_s), 1);
+        QTRY_COMPARE(server.requestCount(u"/en/feed/"_s), 2);
         QTRY_VERIFY(settled());
         QTRY_COMPARE(texts(u"rssItemTitle"_s).value(0), u"The Etiquette of Supplication"_s);
         QCOMPARE(field->property("text").toString(), edited);

@@ -126,6 +126,15 @@ Page {
                     text: controller.breadcrumb.length > 0
                           ? controller.breadcrumb[controller.breadcrumb.length - 1].Name : ""
                 }
+                // Brings an entry reached by the keyboard into view.
+                function ensureVisible(entry) {
+                    const p = entry.mapToItem(crumbs, 0, 0)
+                    const left = crumbs.x + p.x
+                    if (left < contentX)
+                        contentX = left
+                    else if (left + entry.width > contentX + width)
+                        contentX = left + entry.width - width
+                }
 
                 Row {
                     id: crumbs
@@ -138,11 +147,21 @@ Page {
                             required property int index
                             readonly property bool last: index === controller.breadcrumb.length - 1
                             Text {
+                                id: crumb
                                 objectName: "breadcrumbEntry"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData.Name
                                 width: parent.last ? implicitWidth : Math.min(implicitWidth, crumbView.earlierWidth)
                                 elide: Text.ElideRight
+                                // Earlier entries are links, reached with Tab
+                                // and opened with Return or Space.
+                                activeFocusOnTab: !parent.last
+                                Accessible.role: parent.last ? Accessible.StaticText : Accessible.Link
+                                Accessible.name: text
+                                function click() { screen.openBreadcrumb(index) }
+                                Keys.onSpacePressed: click()
+                                onActiveFocusChanged: if (activeFocus) crumbView.ensureVisible(crumb)
+                                FocusMark { control: crumb; anchors.margins: -3 }
                                 font.family: screen.bodyFamily
                                 font.pixelSize: 14
                                 font.bold: parent.last
@@ -283,6 +302,9 @@ Page {
             }
             ItemDelegate {
                 id: card
+                objectName: "categoryRowCard"
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: cardItem.row ? cardItem.row.text : ""
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
@@ -297,6 +319,7 @@ Page {
                          : card.hovered ? Qt.tint(ContextExtension.colorScheme.surfaceContainer,
                                                   ContextExtension.withOpacity(ContextExtension.colorScheme.onSurface, 0.05))
                          : ContextExtension.colorScheme.surfaceContainer
+                    FocusMark { control: card }
                 }
                 contentItem: RowLayout {
                     spacing: 12

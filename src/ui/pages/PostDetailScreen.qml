@@ -147,16 +147,30 @@ Page {
     function _showAttachmentsModal() {
         attachmentsSheet.open()
     }
+    // The window's back action: the attachment sheet closes first.
+    function back() {
+        if (!attachmentsSheet.opened)
+            return false
+        attachmentsSheet.close()
+        return true
+    }
     function _openFeed(url) {
         screen.StackView.view.push("qrc:/qt/qml/Velorin/RssFeedScreen.qml", { feedAddress: url })
     }
 
     // Ctrl+F (from the text, where the focus is) goes to the search box;
     // Escape there clears it, then goes back to the text.
+    // F3 and Shift+F3 step through the matches from the box or the text.
     Keys.onPressed: (event) => {
         if (event.matches(StandardKey.Find) && !controller.loading) {
             searchField.forceActiveFocus()
             searchField.selectAll()
+            event.accepted = true
+        } else if (event.key === Qt.Key_F3 && !(event.modifiers & ~(Qt.ShiftModifier | Qt.KeypadModifier))) {
+            if (event.modifiers & Qt.ShiftModifier)
+                controller._navigateToPreviousSearchResult()
+            else
+                controller._navigateToNextSearchResult()
             event.accepted = true
         }
     }
@@ -269,6 +283,8 @@ Page {
                         background: null
                         selectByMouse: true
                         onTextChanged: controller._searchInPost(text)
+                        // Return steps to the next match (typing found the first).
+                        onAccepted: controller._navigateToNextSearchResult()
                         Keys.onEscapePressed: {
                             if (text !== "")
                                 text = ""
@@ -389,7 +405,12 @@ Page {
         z: 100
         visible: opened || sheetPanel.y < height
         property bool opened: false
-        function open() { opened = true }
+        // Loaded on first opening and kept for the life of the screen: a
+        // viewer pushed from the sheet covers the page (which then counts
+        // as not visible), and coming back must find groups, progress bars
+        // and buttons as they were.
+        property bool everOpened: false
+        function open() { everOpened = true; opened = true }
         function close() { opened = false }
 
         Rectangle {
@@ -410,7 +431,7 @@ Page {
             height: parent.height * 0.75
             y: attachmentsSheet.opened ? parent.height - height : parent.height
             Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
-            active: attachmentsSheet.visible
+            active: attachmentsSheet.everOpened
             source: "qrc:/qt/qml/Velorin/FileManagerModal.qml"
             onLoaded: {
                 item.files = Qt.binding(() => controller.attachments)

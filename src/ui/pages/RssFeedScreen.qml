@@ -128,6 +128,7 @@ Page {
                         Layout.preferredHeight: 48
                         text: controller.address
                         onTextEdited: controller.address = text
+                        onAccepted: if (!controller.loading) screen._refreshFeed()
                         // A long address shows its beginning until the user edits it.
                         onTextChanged: if (!activeFocus) cursorPosition = 0
                         placeholderText: "https://example.com/feed"

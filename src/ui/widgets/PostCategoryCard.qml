@@ -16,6 +16,7 @@ ItemDelegate {
 
     padding: 20
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
     Material.foreground: ContextExtension.colorScheme.onSurface
 
     PostCategoryCardController {
@@ -23,7 +24,9 @@ ItemDelegate {
         category: card.category
     }
 
+    Accessible.name: card.category.Name || ""
     background: Rectangle {
+        FocusMark { control: card }
         radius: 10
         color: card.down ? ContextExtension.withOpacity(ContextExtension.colorScheme.onSurface, 0.10)
              : card.hovered ? ContextExtension.withOpacity(ContextExtension.colorScheme.onSurface, 0.05)

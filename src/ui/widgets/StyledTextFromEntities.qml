@@ -110,6 +110,18 @@ ListView {
     // focus in the text as well.
     keyNavigationEnabled: false
     Keys.onPressed: (event) => {
+        // Ctrl+A selects the whole text; Ctrl+C copies the selection, and
+        // nothing when nothing is selected.
+        if (event.matches(StandardKey.SelectAll)) {
+            selection.selectAll()
+            event.accepted = true
+            return
+        }
+        if (event.matches(StandardKey.Copy)) {
+            selection.copy()
+            event.accepted = true
+            return
+        }
         const line = 48
         const page = Math.max(line, height - line)
         switch (event.key) {
@@ -133,6 +145,158 @@ ListView {
         onFootnoteTapped: (number, text) => root.footnoteTapped(number, text)
     }
 
+    // One selection over all the paragraphs (see TextSelection); each
+    // paragraph draws its share.
+    readonly property alias selection: selection
+    TextSelection {
+        id: selection
+        model: blocks
+    }
+    // The paragraph and the place in its text under a point of the
+    // content; above the text its start, below it its end.
+    function hitTest(x, y) {
+        if (count === 0)
+            return { row: -1, offset: 0 }
+        let row = indexAt(x, y)
+        if (row < 0) {
+            const first = itemAtIndex(0)
+            if (first && y < first.y)
+                return { row: 0, offset: 0 }
+            row = indexAt(width / 2, y)
+            if (row < 0) {
+                const last = itemAtIndex(count - 1)
+                if (last && y >= last.y)
+                    return { row: count - 1, offset: selection.rowLength(count - 1) }
+                return { row: -1, offset: 0 }
+            }
+        }
+        const item = itemAtIndex(row)
+        if (!item || !item.textEdit)
+            return { row: row, offset: 0 }
+        const edit = item.textEdit
+        return { row: row, offset: edit.positionAt(x - item.x - edit.x, y - item.y - edit.y) }
+    }
+    function linkAt(x, y) {
+        const row = indexAt(x, y)
+        const item = row < 0 ? null : itemAtIndex(row)
+        if (!item || !item.textEdit)
+            return ""
+        return item.textEdit.linkAt(x - item.x - item.textEdit.x, y - item.y - item.textEdit.y)
+    }
+    // Copies the selection; false when nothing was selected.
+    function copySelection() { return selection.copy() }
+
+    // Selecting with the mouse: press and drag (across paragraphs, the
+    // view scrolling when the pointer leaves it), Shift+click extends,
+    // a double click takes a word; a click on a link opens it; the right
+    // button opens the copy menu. Over the paragraphs, under the scroll bar.
+    MouseArea {
+        id: selector
+        objectName: "textSelector"
+        x: 0
+        y: root.originY
+        width: root.width
+        height: Math.max(root.contentHeight, root.height)
+        z: 10
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        hoverEnabled: true
+        preventStealing: true
+        cursorShape: hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+        property string hoveredLink: ""
+        property string pressedLink: ""
+        property bool dragged: false
+        // Where the pointer is in the view, for scrolling while dragging.
+        property real viewY: 0
+        property real viewX: 0
+
+        function contentPoint(mouse) { return mapToItem(root.contentItem, mouse.x, mouse.y) }
+        function extendTo(p) {
+            const hit = root.hitTest(p.x, p.y)
+            if (hit.row >= 0)
+                selection.extend(hit.row, hit.offset)
+        }
+        onPressed: (mouse) => {
+            const p = contentPoint(mouse)
+            const row = root.indexAt(p.x, p.y)
+            const item = row < 0 ? null : root.itemAtIndex(row)
+            // Pictures and link chips keep their own taps.
+            if (item && !item.textEdit) {
+                mouse.accepted = false
+                return
+            }
+            root.forceActiveFocus()
+            if (mouse.button === Qt.RightButton) {
+                copyMenu.popup()
+                return
+            }
+            dragged = false
+            pressedLink = root.linkAt(p.x, p.y)
+            const hit = root.hitTest(p.x, p.y)
+            if ((mouse.modifiers & Qt.ShiftModifier) && selection.anchorRow >= 0)
+                selection.extend(hit.row, hit.offset)
+            else
+                selection.start(hit.row, hit.offset)
+        }
+        onPositionChanged: (mouse) => {
+            const p = contentPoint(mouse)
+            if (!pressed) {
+                hoveredLink = root.linkAt(p.x, p.y)
+                return
+            }
+            if (!(mouse.buttons & Qt.LeftButton))
+                return
+            dragged = true
+            const v = mapToItem(root, mouse.x, mouse.y)
+            viewX = v.x
+            viewY = v.y
+            extendTo(p)
+        }
+        onReleased: (mouse) => {
+            if (mouse.button === Qt.LeftButton && !dragged && pressedLink !== "" && !selection.hasSelection)
+                blocks.activate(pressedLink)
+            pressedLink = ""
+        }
+        onDoubleClicked: (mouse) => {
+            if (mouse.button !== Qt.LeftButton)
+                return
+            const p = contentPoint(mouse)
+            const hit = root.hitTest(p.x, p.y)
+            if (hit.row >= 0)
+                selection.selectWord(hit.row, hit.offset)
+        }
+        onExited: hoveredLink = ""
+
+        // Dragging above or below the view scrolls it, faster the farther
+        // the pointer is, and the selection follows.
+        Timer {
+            interval: 30
+            repeat: true
+            running: selector.pressed && selector.dragged && (selector.viewY < 0 || selector.viewY > root.height)
+            onTriggered: {
+                const beyond = selector.viewY < 0 ? selector.viewY : selector.viewY - root.height
+                root.scrollBy(Math.max(-60, Math.min(60, beyond / 2 + (beyond < 0 ? -4 : 4))))
+                const y = Math.max(0, Math.min(root.height - 1, selector.viewY))
+                selector.extendTo(root.mapToItem(root.contentItem, selector.viewX, y))
+            }
+        }
+    }
+
+    Menu {
+        id: copyMenu
+        objectName: "textCopyMenu"
+        MenuItem {
+            objectName: "textCopyItem"
+            text: ContextExtension.translate("Copy")
+            enabled: selection.hasSelection
+            onTriggered: selection.copy()
+        }
+        MenuItem {
+            objectName: "textSelectAllItem"
+            text: ContextExtension.translate("Select all")
+            onTriggered: selection.selectAll()
+        }
+    }
+
     delegate: Item {
         id: row
         required property int index
@@ -147,8 +311,22 @@ ListView {
         width: ListView.view.width
         height: kind === "text" ? body.height : blockHeight
 
-        onVersionChanged: if (kind === "text") blocks.write(index, body)
-        Component.onCompleted: if (kind === "text") blocks.write(index, body)
+        onVersionChanged: if (kind === "text") { blocks.write(index, body); showSelection() }
+        Component.onCompleted: if (kind === "text") { blocks.write(index, body); showSelection() }
+
+        // This paragraph's share of the selection.
+        readonly property int selectedFrom: { selection.revision; return selection.startIn(index) }
+        readonly property int selectedTo: { selection.revision; return selection.endIn(index) }
+        onSelectedFromChanged: showSelection()
+        onSelectedToChanged: showSelection()
+        function showSelection() {
+            if (kind !== "text")
+                return
+            if (selectedFrom >= 0 && selectedTo > selectedFrom)
+                body.select(selectedFrom, selectedTo)
+            else
+                body.deselect()
+        }
 
         TextEdit {
             id: body
@@ -157,7 +335,12 @@ ListView {
             width: row.width - 2 * root.sidePadding
             visible: row.kind === "text"
             readOnly: true
-            selectByMouse: true
+            // The view selects across paragraphs (above); the paragraph
+            // only draws its share, and keeps it without the focus.
+            selectByMouse: false
+            selectByKeyboard: false
+            activeFocusOnPress: false
+            persistentSelection: true
             wrapMode: TextEdit.Wrap
             horizontalAlignment: TextEdit.AlignJustify
             textFormat: TextEdit.RichText
@@ -166,10 +349,6 @@ ListView {
             selectedTextColor: ContextExtension.colorScheme.onSurface
             font: root.font
             onLinkActivated: (link) => blocks.activate(link)
-
-            HoverHandler {
-                cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
-            }
         }
 
         Loader {

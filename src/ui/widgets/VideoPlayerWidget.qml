@@ -35,6 +35,13 @@ Page {
         fullScreen = !fullScreen
     }
     StackView.onRemoved: if (fullScreen) toggleFullScreen()
+    // The window's back action leaves full screen before the player.
+    function back() {
+        if (!fullScreen)
+            return false
+        toggleFullScreen()
+        return true
+    }
 
     background: Rectangle { color: page.fullScreen ? "black" : AppTheme.scaffoldBackground }
     header: ViewerAppBar {
@@ -96,6 +103,12 @@ Page {
             Timer { id: sleepTimer; interval: 3000; running: true; onTriggered: overlay.awake = false }
 
             HoverHandler { onHoveredChanged: overlay.wake() }
+            // A click on the bar between its controls is not a click on the
+            // picture: it must not play or pause.
+            MouseArea {
+                anchors.fill: parent
+                onClicked: overlay.wake()
+            }
 
             RowLayout {
                 id: controls
@@ -117,6 +130,8 @@ Page {
                     id: seek
                     objectName: "videoSeekBar"
                     Layout.fillWidth: true
+                    // The whole height of the bar seeks, not only the line.
+                    Layout.fillHeight: true
                     from: 0
                     to: Math.max(1, controller.duration)
                     value: controller.position
@@ -127,16 +142,21 @@ Page {
                         width: seek.availableWidth
                         height: 4
                         Rectangle { anchors.fill: parent; radius: 2; color: page.trackColor }
+                        // Both fill from the start side: the right in
+                        // right-to-left layouts, where the handle starts.
                         Rectangle {
                             objectName: "videoBuffered"
                             width: parent.width * controller.bufferProgress
+                            x: seek.mirrored ? parent.width - width : 0
                             height: parent.height
                             radius: 2
                             color: page.trackColor
                             opacity: 0.5
                         }
                         Rectangle {
-                            width: seek.visualPosition * parent.width
+                            objectName: "videoPlayed"
+                            width: seek.position * parent.width
+                            x: seek.mirrored ? parent.width - width : 0
                             height: parent.height
                             radius: 2
                             color: page.playedColor

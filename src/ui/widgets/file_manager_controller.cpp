@@ -4,6 +4,7 @@
 #include "services/download_folder.h"
 #include "services/file_downloader_service.h"
 #include "services/network.h"
+#include "helper/when_finished.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,7 +107,10 @@ void FileManagerController::componentComplete()
 QFuture<void> FileManagerController::_checkExistingFiles()
 {
     const QString folder = DownloadFolder::path();
-    return QtConcurrent::run([folder] {
+    // Finished once the entries are applied (or the screen is gone).
+    auto applied = std::make_shared<QPromise<void>>();
+    applied->start();
+    QFuture<QHash<QString, QString>> scan = QtConcurrent::run([folder] {
         QHash<QString, QString> found;
         // Files and links to files; folders are skipped.
         const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
@@ -114,7 +118,8 @@ QFuture<void> FileManagerController::_checkExistingFiles()
             if (entry.isFile())
                 found.insert(entry.fileName(), entry.absoluteFilePath());
         return found;
-    }).then(this, [this](const QHash<QString, QString> &found) {
+    });
+    whenFinished(this, scan, [this, applied](const QHash<QString, QString> &found) {
         // Downloads finished meanwhile keep their entries.
         for (auto it = found.begin(); it != found.end(); ++it)
             if (!m_localFiles.contains(it.key()))
@@ -123,7 +128,9 @@ QFuture<void> FileManagerController::_checkExistingFiles()
         _loadImageSources();
         emit readyChanged();
         emit cardsChanged();
-    });
+        applied->finish();
+    }, [applied] { applied->finish(); });
+    return applied->future();
 }
 
 void FileManagerController::_loadImageSources()
@@ -245,9 +252,12 @@ void FileManagerController::requestSize(int index)
     connect(reply, &QNetworkReply::finished, this, [this, reply, index] {
         reply->deleteLater();
         m_sizePending.remove(index);
-        // The status is not looked at: any answer with a length gives it.
+        // Only a successful answer tells the file's size: an error page
+        // (404, 500) carries the length of the page, not of the file.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool ok2xx = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
         qint64 size = -1;
-        if (reply->hasRawHeader("content-length")) {
+        if (ok2xx && reply->hasRawHeader("content-length")) {
             bool ok = false;
             const qint64 n = reply->rawHeader("content-length").trimmed().toLongLong(&ok);
             if (ok && n >= 0)
@@ -324,7 +334,7 @@ void FileManagerController::chainDownloads(QList<int> queue, std::shared_ptr<QPr
         return;
     }
     const int next = queue.takeFirst();
-    _downloadFile(next).then(this, [this, queue, done] { chainDownloads(queue, done); });
+    whenFinished(this, _downloadFile(next), [this, queue, done] { chainDownloads(queue, done); });
 }
 
 void FileManagerController::openFile(int index)

@@ -72,6 +72,18 @@ void SettingsController::chooseFontSize(double value)
         FontSizeProvider::instance()->setFontSize(size);
 }
 
+double SettingsController::steppedFontSize(double current, int steps)
+{
+    if (steps == 0)
+        return FontSizeProvider::kDefault;
+    return snapFontSize(snapFontSize(current) + steps * kFontSizeStep);
+}
+
+void SettingsController::stepFontSize(int steps)
+{
+    chooseFontSize(steppedFontSize(FontSizeProvider::instance()->fontSize(), steps));
+}
+
 void SettingsController::chooseFontFamily(const QString &name)
 {
     if (!fontFamilies().contains(name) || FontFamilyProvider::instance()->fontFamily() == name)

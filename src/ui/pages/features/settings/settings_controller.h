@@ -45,6 +45,10 @@ public:
     // replaced by a new home page.
     Q_INVOKABLE void chooseLanguage(const QString &code);
     Q_INVOKABLE void chooseFontSize(double value);
+    // Ctrl+Plus, Ctrl+Minus (one step up or down, within the range) and
+    // Ctrl+0 (steps 0: back to the default size).
+    static double steppedFontSize(double current, int steps);
+    Q_INVOKABLE void stepFontSize(int steps);
     // The chip already selected does nothing.
     Q_INVOKABLE void chooseFontFamily(const QString &name);
 };

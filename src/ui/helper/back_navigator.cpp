@@ -1,0 +1,153 @@
+#include "back_navigator.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+// Open, or on its way in (`opened` turns true only once the opening
+// transition ends); not on its way out.
+bool isShowing(QObject *popup)
+{
+    if (popup->property("opened").toBool())
+        return true;
+    if (!popup->property("visible").toBool())
+        return false;
+    const QObject *exit = popup->property("exit").value<QObject *>();
+    return !(exit && exit->property("running").toBool());
+}
+
+void collectPopups(QQuickItem *item, QList<QObject *> &out)
+{
+    // A popup is a plain object: it hangs off the item it was declared in.
+    for (QObject *child : item->children())
+        if (child->inherits("QQuickPopup") && isShowing(child) && !out.contains(child))
+            out.append(child);
+    for (QQuickItem *child : item->childItems())
+        collectPopups(child, out);
+}
+
+// Where a popup stands in the overlay that shows it: its z, then its place
+// among the overlay's children (later ones are drawn above).
+std::pair<double, int> stacking(QObject *popup)
+{
+    auto *item = popup->property("contentItem").value<QQuickItem *>();
+    if (!item)
+        item = popup->property("background").value<QQuickItem *>();
+    QQuickItem *popupItem = item;
+    while (popupItem && popupItem->parentItem() && !popupItem->parentItem()->inherits("QQuickOverlay"))
+        popupItem = popupItem->parentItem();
+    if (!popupItem || !popupItem->parentItem())
+        return {popup->property("z").toDouble(), -1};
+    const int index = int(popupItem->parentItem()->childItems().indexOf(popupItem));
+    return {popupItem->z(), index};
+}
+
+// Whether an item shows inside a popup.
+bool inPopup(QQuickItem *item)
+{
+    for (; item; item = item->parentItem())
+        if (item->inherits("QQuickPopupItem"))
+            return true;
+    return false;
+}
+
+bool editsText(QQuickItem *item)
+{
+    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+        && !item->property("readOnly").toBool();
+}
+
+} // namespace
+
+void BackNavigator::setWindow(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (window)
+        window->installEventFilter(this);
+    emit windowChanged();
+}
+
+bool BackNavigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton)
+            return false;
+        // What the button closes is decided as it goes down.
+        m_popupAtPress = !openPopups().isEmpty();
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton)
+            return false;
+        // A popup that was open at the press has closed already or closes
+        // now; either way this back ends there.
+        if (m_popupAtPress)
+            closeTopPopup();
+        else
+            emit backRequested();
+        m_popupAtPress = false;
+        return true;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        QQuickItem *focus = m_window->activeFocusItem();
+        if (!inPopup(focus))
+            return false;
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool back = key->key() == Qt::Key_Back
+            || (key->key() == Qt::Key_Left && mods == Qt::AltModifier)
+            || (key->key() == Qt::Key_Backspace && mods == Qt::NoModifier && !editsText(focus));
+        return back && closeTopPopup();
+    }
+    default:
+        return false;
+    }
+}
+
+QList<QObject *> BackNavigator::openPopups() const
+{
+    QList<QObject *> popups;
+    if (!m_window)
+        return popups;
+    collectPopups(m_window->contentItem(), popups);
+    std::stable_sort(
+        popups.begin(), popups.end(), [](QObject *a, QObject *b) { return stacking(a) > stacking(b); });
+    return popups;
+}
+
+bool BackNavigator::closeTopPopup()
+{
+    const QList<QObject *> popups = openPopups();
+    if (popups.isEmpty())
+        return false;
+    QObject *top = popups.first();
+    // Popup.CloseOnEscape
+    constexpr int closeOnEscape = 0x10;
+    // The policy is a set of flags, held as an int.
+    const QVariant policy = top->property("closePolicy");
+    const int flags = policy.metaType().sizeOf() == int(sizeof(int))
+        ? *static_cast<const int *>(policy.constData())
+        : policy.toInt();
+    if (flags & closeOnEscape)
+        QMetaObject::invokeMethod(top, "close");
+    return true;
+}
+
+bool BackNavigator::resourceExists(const QString &url)
+{
+    const QUrl u(url);
+    if (u.scheme() != QLatin1String("qrc"))
+        return false;
+    return QFile::exists(QLatin1Char(':') + u.path());
+}
