@@ -1,0 +1,203 @@
+#include "app_startup.h"
+#include "fixture_database.h"
+#include "pages/post_detail_controller.h"
+#include "root_window.h"
+#include "test_env.h"
+#include "widgets/text_selection.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelorinPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kParagraphs{u"Alpha paragraph one."_s, u"Beta paragraph two."_s,
+    u"Gamma paragraph three."_s, u"Delta paragraph four."_s, u"Epsilon paragraph five."_s};
+
+QString longBody()
+{
+    QString body;
+    for (int i = 0; i < 300; ++i)
+        body += u"Line %1 of a long text.\n"_s.arg(i);
+    return body;
+}
+
+} // namespace
+
+// One selection across the paragraphs of the reader's text: dragged with
+// the mouse, extended with Shift, the whole text with Ctrl+A, copied with
+// Ctrl+C with its paragraph breaks.
+class TestTextSelection : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    QQuickItem *openPost(int id)
+    {
+        QQuickItem *screen = RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/PostDetailScreen.qml"_s,
+            {{u"postId"_s, id}, {u"pageType"_s, u"Post"_s}, {u"initialScrollPosition"_s, 0}});
+        [&] { QTRY_VERIFY(!screen->property("controller").value<PostDetailController *>()->loading()); }();
+        return screen;
+    }
+    static QQuickItem *body(QQuickItem *screen)
+    {
+        return screen->property("styledText").value<QQuickItem *>();
+    }
+    static TextSelection *selection(QQuickItem *screen)
+    {
+        return body(screen)->property("selection").value<TextSelection *>();
+    }
+    // The point in the window where a character of a paragraph stands.
+    QPoint at(QQuickItem *screen, int row, int offset)
+    {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(
+            body(screen), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+        if (!item)
+            return {};
+        auto *edit = item->property("textEdit").value<QQuickItem *>();
+        QRectF rect;
+        QMetaObject::invokeMethod(
+            edit, "positionToRectangle", Q_RETURN_ARG(QRectF, rect), Q_ARG(int, offset));
+        return edit->mapToScene(QPointF(rect.x() + 0.5, rect.center().y())).toPoint();
+    }
+
+private slots:
+    void initTestCase() { AppStartup::prepare(); }
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        FixtureDatabase::install(env->path(), FixtureDatabase::languages() + uR"(
+INSERT INTO Post VALUES
+  (1, 'Five paragraphs', 10, '%1', '2024-03-05', NULL, 1, 0, 1, 3, 0),
+  (2, 'Long', 10, '%2', '2024-03-05', NULL, 2, 0, 1, 3, 0);
+INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1, NULL, NULL, 3, 0);
+)"_s.arg(kParagraphs.join(u'\n'), longBody()));
+        engine = std::make_unique<QQmlApplicationEngine>();
+        window = RootWindow::open(*engine, {700, 700});
+        QVERIFY(window);
+        QGuiApplication::clipboard()->setText(u"before"_s);
+    }
+    void cleanup()
+    {
+        engine.reset();
+        QTest::qWait(50);
+        FixtureDatabase::uninstall();
+        env.reset();
+    }
+
+    // A drag from one place to another, either way, copies exactly the text
+    // between them, paragraph breaks included.
+    void dragAcrossParagraphsCopies_data()
+    {
+        QTest::addColumn<int>("fromRow");
+        QTest::addColumn<int>("fromOffset");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<int>("toOffset");
+        QTest::newRow("three paragraphs, downwards") << 0 << 6 << 2 << 5;
+        QTest::newRow("three paragraphs, upwards") << 2 << 5 << 0 << 6;
+        QTest::newRow("within one paragraph") << 1 << 0 << 1 << 4;
+        QTest::newRow("first to last") << 0 << 0 << 4 << 7;
+    }
+    void dragAcrossParagraphsCopies()
+    {
+        QFETCH(int, fromRow);
+        QFETCH(int, fromOffset);
+        QFETCH(int, toRow);
+        QFETCH(int, toOffset);
+        QQuickItem *screen = openPost(1);
+        QTRY_VERIFY(!at(screen, 4, 0).isNull());
+        const QPoint from = at(screen, fromRow, fromOffset), to = at(screen, toRow, toOffset);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, (from + to) / 2);
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+
+        // What lies between the two places in the post's text.
+        auto position = [](int row, int offset) {
+            int p = 0;
+            for (int r = 0; r < row; ++r)
+                p += int(kParagraphs[r].size()) + 1;
+            return p + offset;
+        };
+        const QString text = kParagraphs.join(u'\n');
+        const int a = position(fromRow, fromOffset), b = position(toRow, toOffset);
+        const QString expected = text.mid(std::min(a, b), std::abs(b - a));
+        QCOMPARE(selection(screen)->selectedText(), expected);
+        // Each paragraph draws its share.
+        for (int row = 0; row < kParagraphs.size(); ++row) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(
+                body(screen), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+            const QString shown
+                = item->property("textEdit").value<QQuickItem *>()->property("selectedText").toString();
+            QCOMPARE(shown,
+                selection(screen)->startIn(row) < 0
+                    ? QString()
+                    : kParagraphs[row].mid(selection(screen)->startIn(row),
+                        selection(screen)->endIn(row) - selection(screen)->startIn(row)));
+        }
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    }
+
+    // Shift+click moves the end of the selection, the start stays.
+    void shiftClickExtends()
+    {
+        QQuickItem *screen = openPost(1);
+        QTRY_VERIFY(!at(screen, 3, 0).isNull());
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(screen, 1, 5));
+        QVERIFY(!selection(screen)->hasSelection());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::ShiftModifier, at(screen, 3, 5));
+        QCOMPARE(selection(screen)->selectedText(),
+            kParagraphs[1].mid(5) + u'\n' + kParagraphs[2] + u'\n' + kParagraphs[3].left(5));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::ShiftModifier, at(screen, 0, 5));
+        QCOMPARE(selection(screen)->selectedText(), kParagraphs[0].mid(5) + u'\n' + kParagraphs[1].left(5));
+    }
+
+    // Ctrl+A takes the whole of a long text, also the paragraphs that were
+    // never laid out; Ctrl+C without a selection copies nothing.
+    void selectAllAndCopyALongText()
+    {
+        QQuickItem *screen = openPost(2);
+        QTRY_VERIFY(body(screen)->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), longBody());
+        // A click clears it again.
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(screen, 1, 3));
+        QVERIFY(!selection(screen)->hasSelection());
+    }
+
+    // Dragging below the view scrolls it and the selection follows.
+    void dragBelowTheViewScrolls()
+    {
+        QQuickItem *screen = openPost(2);
+        QQuickItem *list = body(screen);
+        QTRY_VERIFY(!at(screen, 1, 0).isNull());
+        const QPoint from = at(screen, 1, 0);
+        const QPoint below(from.x(), int(list->mapToScene(QPointF(0, list->height())).y()) + 30);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(0, 20));
+        QTest::mouseMove(window, below);
+        QTRY_VERIFY(list->property("contentY").toDouble() - list->property("originY").toDouble() > 600);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, below);
+        QVERIFY(selection(screen)->endRow() > 20);
+        QVERIFY(selection(screen)->selectedText().startsWith(u"Line 1 of a long text.\nLine 2"_s));
+    }
+};
+
+QTEST_MAIN(TestTextSelection)
+#include "tst_text_selection.moc"
