@@ -160,6 +160,15 @@ private slots:
         const std::optional<Post> previous = db.getPreviousPost(post, 10).result();
         QTEST(idOf(next), "next");
         QTEST(idOf(previous), "previous");
+        // The links read only the id and title of the same neighbours.
+        const std::optional<PostLink> nextLink = db.getNextPostLink(post, 10).result();
+        const std::optional<PostLink> previousLink = db.getPreviousPostLink(post, 10).result();
+        QCOMPARE(nextLink.has_value(), next.has_value());
+        QCOMPARE(previousLink.has_value(), previous.has_value());
+        if (next)
+            QCOMPARE(*nextLink, (PostLink{next->Id, next->Title}));
+        if (previous)
+            QCOMPARE(*previousLink, (PostLink{previous->Id, previous->Title}));
         // Neighbours attach no lists.
         if (next) {
             QVERIFY(!next->postFiles && !next->textEntities);

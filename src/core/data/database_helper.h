@@ -11,6 +11,7 @@
 #include "models/mafatih_section.h"
 #include "models/mafatih_topic.h"
 #include "models/post.h"
+#include "models/post_link.h"
 #include "models/post_category.h"
 #include "models/post_file.h"
 #include "models/text_entity.h"
@@ -60,6 +61,9 @@ public:
     QFuture<std::optional<Post>> getPostDetailsById(qint64 postId);
     QFuture<std::optional<Post>> getNextPost(qint64 postId, qint64 categoryId);
     QFuture<std::optional<Post>> getPreviousPost(qint64 postId, qint64 categoryId);
+    // The same neighbours, reading only their id and title.
+    QFuture<std::optional<PostLink>> getNextPostLink(qint64 postId, qint64 categoryId);
+    QFuture<std::optional<PostLink>> getPreviousPostLink(qint64 postId, qint64 categoryId);
     QFuture<QList<TextEntity>> getTextEntitiesForPost(qint64 postId);
     QFuture<QList<PostFile>> getPostFiles(qint64 postId);
 

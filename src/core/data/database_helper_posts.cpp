@@ -99,6 +99,39 @@ QFuture<std::optional<Post>> DatabaseHelper::getPreviousPost(qint64 postId, qint
     });
 }
 
+namespace {
+// The first neighbour of a post in its category by the same rules as
+// getNextPost and getPreviousPost, reading only its id and title.
+std::optional<PostLink> readPostLink(sqlite3 *db, const QString &where, const QString &order, qint64 postId,
+                                     qint64 categoryId)
+{
+    const QList<Row> rows = Sql::query(db,
+                                       QStringLiteral("SELECT Id, Title FROM Post WHERE ") + where
+                                           + QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT 1"),
+                                       {postId, categoryId});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return PostLink{rows.first().value(QStringLiteral("Id")).toLongLong(),
+                    rows.first().value(QStringLiteral("Title")).toString()};
+}
+} // namespace
+
+QFuture<std::optional<PostLink>> DatabaseHelper::getNextPostLink(qint64 postId, qint64 categoryId)
+{
+    return run<std::optional<PostLink>>([postId, categoryId](sqlite3 *db) {
+        return readPostLink(db, QStringLiteral("Id > ? AND CategoryId = ? AND Publish = 1 AND Deleted = 0"),
+                            QStringLiteral("DisplayOrder ASC"), postId, categoryId);
+    });
+}
+
+QFuture<std::optional<PostLink>> DatabaseHelper::getPreviousPostLink(qint64 postId, qint64 categoryId)
+{
+    return run<std::optional<PostLink>>([postId, categoryId](sqlite3 *db) {
+        return readPostLink(db, QStringLiteral("Id < ? AND CategoryId = ? AND Publish = 1 AND Deleted = 0"),
+                            QStringLiteral("DisplayOrder DESC"), postId, categoryId);
+    });
+}
+
 QList<TextEntity> DatabaseHelper::readTextEntitiesForPost(sqlite3 *db, qint64 postId)
 {
     return TextEntity::fromMapList(Sql::queryTable(db, QStringLiteral("TextEntity"),

@@ -81,15 +81,16 @@ void PostDetailController::_loadPostDetails()
         if (!post)
             return;
         const qint64 id = post->Id, category = post->CategoryId;
-        whenFinished(this, DatabaseHelper::instance().getPreviousPost(id, category), [this, post, id, category](std::optional<Post> previous) {
-            whenFinished(this, DatabaseHelper::instance().getNextPost(id, category), [this, post, previous](std::optional<Post> next) {
+        // The neighbours' ids and titles only: a neighbour may be megabytes long.
+        whenFinished(this, DatabaseHelper::instance().getPreviousPostLink(id, category), [this, post, id, category](std::optional<PostLink> previous) {
+            whenFinished(this, DatabaseHelper::instance().getNextPostLink(id, category), [this, post, previous](std::optional<PostLink> next) {
                 applyLoaded(post, previous, next);
             });
         });
     });
 }
 
-void PostDetailController::applyLoaded(std::optional<Post> post, std::optional<Post> previous, std::optional<Post> next)
+void PostDetailController::applyLoaded(std::optional<Post> post, std::optional<PostLink> previous, std::optional<PostLink> next)
 {
     m_attachments = post->postFiles.value_or(QList<PostFile>());
     m_post = std::move(post);

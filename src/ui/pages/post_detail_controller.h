@@ -3,6 +3,7 @@
 #include "helper/styled_text_builder.h"
 #include "helper/text_search_normalizer.h"
 #include "models/post.h"
+#include "models/post_link.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -103,7 +104,7 @@ signals:
 
 private:
     void _buildHighlightedText();
-    void applyLoaded(std::optional<Post> post, std::optional<Post> previous, std::optional<Post> next);
+    void applyLoaded(std::optional<Post> post, std::optional<PostLink> previous, std::optional<PostLink> next);
 
     qint64 m_postId = 0;
     QString m_pageType = QStringLiteral("Post");
@@ -123,8 +124,8 @@ private:
         friend bool operator==(const BuiltFrom &, const BuiltFrom &) = default;
     };
     std::optional<BuiltFrom> m_builtFrom;
-    std::optional<Post> m_previous;
-    std::optional<Post> m_next;
+    std::optional<PostLink> m_previous;
+    std::optional<PostLink> m_next;
     QList<PostFile> m_attachments;
     QString m_query;
     QList<std::pair<int, int>> m_matches;
