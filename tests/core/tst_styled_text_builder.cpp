@@ -118,7 +118,7 @@ private slots:
             << QStringList{u"run 0-3"_s, u"anchor k1"_s, u"run 3-5 bold bg colour"_s, u"br"_s, u"run 6-8 bold bg colour"_s, u"run 8-11"_s};
         QTest::newRow("highlight index beyond the keys: no anchor")
             << u"abc"_s << QList<TextEntity>{highlight(2, 0, 1)}
-            << QStringList{u"run 0-1 bg colour"_s, u"run 1-3"_s};
+            << QStringList{u"run 0-1 underline bg colour"_s, u"run 1-3"_s};
         QTest::newRow("image followed by a line break")
             << u"xx\n[img]\nyy"_s << QList<TextEntity>{entity(u"image"_s, 3, 5, u"http://p/a.png"_s)}
             << QStringList{u"run 0-2"_s, u"br"_s, u"image http://p/a.png"_s, u"br"_s, u"br"_s, u"run 9-11"_s};
@@ -170,7 +170,7 @@ private slots:
     void inlineWithoutKeysPlacesNoAnchor()
     {
         const auto pieces = StyledTextBuilder::buildInlineSpan(u"ab cd"_s, {highlight(0, 0, 2)}, theme());
-        QCOMPARE(describe(pieces), (QStringList{u"run 0-2 bg colour"_s, u"run 2-5"_s}));
+        QCOMPARE(describe(pieces), (QStringList{u"run 0-2 underline bg colour"_s, u"run 2-5"_s}));
     }
 
     void mergedStyles()
@@ -210,8 +210,8 @@ private slots:
         QTest::newRow("blockquote") << u"blockquote"_s << *t.onSurfaceVariant << a(*t.surfaceVariant, 0.3) << 0 << true << false;
         QTest::newRow("subject") << u"subject"_s << t.primary << a(*t.primaryContainer, 0.3) << 700 << false << false;
         QTest::newRow("footnote") << u"footnote"_s << t.secondary << a(*t.secondaryContainer, 0.3) << 0 << false << true;
-        QTest::newRow("highlight") << u"highlight"_s << *t.onSecondaryContainer << a(*t.secondaryContainer, 0.7) << 0 << false << false;
-        QTest::newRow("current_highlight") << u"current_highlight"_s << *t.onPrimaryContainer << a(*t.primaryContainer, 0.8) << 700 << false << false;
+        QTest::newRow("highlight") << u"highlight"_s << *t.onSecondaryContainer << a(*t.secondaryContainer, 0.7) << 0 << false << true;
+        QTest::newRow("current_highlight") << u"current_highlight"_s << t.onPrimary << t.primary << 700 << false << false;
         QTest::newRow("other") << u"strike"_s << t.onSurface << QColor() << 0 << false << false;
     }
     void styleTable()
@@ -235,12 +235,12 @@ private slots:
     {
         // A theme without the container roles uses the role they are named after.
         StyleTheme t = theme();
-        t.primaryContainer.reset();
-        t.onPrimaryContainer.reset();
-        const TextStyle s = AppUtils::getTextStyleForEntity(u"current_highlight"_s, t);
-        QCOMPARE(s.color.value(), t.onPrimary);
-        QColor bg = t.primary;
-        bg.setAlphaF(0.8f);
+        t.secondaryContainer.reset();
+        t.onSecondaryContainer.reset();
+        const TextStyle s = AppUtils::getTextStyleForEntity(u"highlight"_s, t);
+        QCOMPARE(s.color.value(), t.onSecondary);
+        QColor bg = t.secondary;
+        bg.setAlphaF(0.7f);
         QCOMPARE(s.background.value(), bg);
     }
 
@@ -265,7 +265,7 @@ private slots:
             << u"abcdef"_s << QStringList{}
             << QList<TextEntity>{highlight(0, 0, 2), entity(u"inlineframe"_s, 2, 2, u"https://f"_s),
                                  entity(u"link"_s, 4, 2, u"https://l"_s)}
-            << QStringList{u"anchor h0"_s, u"run 0-2 bg colour"_s, u"run 2-4 tap:https://f"_s,
+            << QStringList{u"anchor h0"_s, u"run 0-2 underline bg colour"_s, u"run 2-4 tap:https://f"_s,
                            u"run 4-6 underline colour tap:https://l"_s};
         QTest::newRow("empty subject marks nothing")
             << u"abc"_s << QStringList{QString()} << QList<TextEntity>{} << QStringList{u"run 0-3"_s};

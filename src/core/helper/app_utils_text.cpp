@@ -52,11 +52,16 @@ TextStyle AppUtils::getTextStyleForEntity(const QString &type, const StyleTheme 
         s.background = alpha(t.secondaryContainer.value_or(t.secondary), 0.3);
         s.underline = true;
     } else if (type == u"highlight") {
+        // The soft fill alone is hardly told from the page (1.2:1), so the
+        // matches are underlined in the text colour as well.
         s.color = t.onSecondaryContainer.value_or(t.onSecondary);
         s.background = alpha(t.secondaryContainer.value_or(t.secondary), 0.7);
+        s.underline = true;
     } else if (type == u"current_highlight") {
-        s.color = t.onPrimaryContainer.value_or(t.onPrimary);
-        s.background = alpha(t.primaryContainer.value_or(t.primary), 0.8);
+        // Solid, so that the current match stands out from the page and
+        // from the other matches.
+        s.color = t.onPrimary;
+        s.background = t.primary;
         s.weight = 700;
     }
     return s;
