@@ -1,8 +1,8 @@
 #include "app_startup.h"
-#include "root_window.h"
 #include "audio_player_controller.h"
 #include "full_screen_gallery_controller.h"
 #include "locale_provider.h"
+#include "root_window.h"
 #include "services/viewer_image_cache.h"
 #include "test_env.h"
 #include "test_http_server.h"
@@ -241,6 +241,71 @@ private slots:
         QTest::qWait(300);
         QVERIFY(item(page, "videoProgress")->isVisible());
         QVERIFY(!item(page, "videoPlayer")->isVisible());
+    }
+
+    // The seek bar's played part grows from the start side, where the
+    // handle starts (the right in right-to-left layouts), up to the handle;
+    // a click a little beside the line seeks there and does not pause.
+    void videoSeekBarByDirection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("left to right") << QStringLiteral("en");
+        QTest::newRow("right to left") << QStringLiteral("fa");
+    }
+    void videoSeekBarByDirection()
+    {
+        QFETCH(QString, language);
+        LocaleProvider::instance()->setLocale(language);
+        const bool rtl = language == QStringLiteral("fa");
+        QQuickItem *page = show(QStringLiteral("VideoPlayerWidget.qml"), {{QStringLiteral("filePath"), mp4}});
+        auto *c = controllerOf<VideoPlayerController>(page);
+        QTRY_VERIFY_WITH_TIMEOUT(c->isPrepared(), 15000);
+        QTRY_VERIFY(c->duration() > 0);
+        if (c->isPlaying())
+            c->playPause();
+        QTRY_VERIFY(!c->isPlaying());
+        c->seek(c->duration() / 4);
+        QTRY_VERIFY(qAbs(c->position() - c->duration() / 4) < c->duration() / 20);
+
+        QQuickItem *bar = item(page, "videoSeekBar");
+        QQuickItem *played = item(page, "videoPlayed");
+        auto *handle = bar->property("handle").value<QQuickItem *>();
+        QVERIFY(bar && played && handle);
+        QTRY_VERIFY(played->width() > 0);
+        QQuickItem *track = played->parentItem();
+        const double left = played->mapToScene(QPointF(0, 0)).x();
+        const double right = played->mapToScene(QPointF(played->width(), 0)).x();
+        const double trackLeft = track->mapToScene(QPointF(0, 0)).x();
+        const double trackRight = track->mapToScene(QPointF(track->width(), 0)).x();
+        const double handleCentre = handle->mapToScene(QPointF(handle->width() / 2, 0)).x();
+        // A quarter of the track, from the start side, reaching the handle.
+        QVERIFY2(qAbs(played->width() - track->width() / 4) < track->width() / 20,
+            qPrintable(QString::number(played->width())));
+        if (rtl) {
+            QVERIFY(qAbs(right - trackRight) < 1);
+            QVERIFY2(qAbs(left - handleCentre) <= handle->width(),
+                qPrintable(QStringLiteral("%1 %2").arg(left).arg(handleCentre)));
+        } else {
+            QVERIFY(qAbs(left - trackLeft) < 1);
+            QVERIFY2(qAbs(right - handleCentre) <= handle->width(),
+                qPrintable(QStringLiteral("%1 %2").arg(right).arg(handleCentre)));
+        }
+
+        // Three quarters along the bar, 8 px above its line.
+        const QPointF line = track->mapToScene(QPointF(track->width() * 0.75, track->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(int(line.x()), int(line.y()) - 8));
+        const qint64 expected = c->duration() * (rtl ? 1 : 3) / 4;
+        QTRY_VERIFY2(
+            qAbs(c->position() - expected) < c->duration() / 8, qPrintable(QString::number(c->position())));
+        QTest::qWait(200);
+        QVERIFY(!c->isPlaying());
+        // In the control bar's margin, just outside the seek bar: neither
+        // play nor pause.
+        const QPointF above = bar->mapToScene(QPointF(bar->width() / 2, -4));
+        QTest::mouseClick(window, Qt::LeftButton, {}, above.toPoint());
+        QTest::qWait(200);
+        QVERIFY(!c->isPlaying());
+        LocaleProvider::instance()->setLocale(QStringLiteral("en"));
     }
 
     void galleryButtons_data()
