@@ -233,6 +233,9 @@ Page {
         height: parent ? parent.height : page.height
         edge: ContextExtension.isRtl ? Qt.RightEdge : Qt.LeftEdge
         background: Rectangle { color: ContextExtension.colorScheme.surfaceContainerLow }
+        // The theme's scrim dims the page in both themes (the style's own
+        // dark-theme scrim is a light veil that washes the page grey).
+        Overlay.modal: Rectangle { color: ContextExtension.withOpacity(ContextExtension.colorScheme.scrim, 0.4) }
 
         Column {
             anchors.fill: parent
