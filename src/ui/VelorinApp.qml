@@ -72,7 +72,8 @@ ApplicationWindow {
         const top = stack.currentItem
         if (top && typeof top.back === "function" && top.back())
             return true
-        if (stack.depth > 1 && !stack.busy) {
+        // Also during the opening transition: the user goes back at once.
+        if (stack.depth > 1) {
             stack.pop()
             return true
         }

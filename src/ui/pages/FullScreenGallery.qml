@@ -87,6 +87,7 @@ Page {
 
         ToolButton {
             objectName: "galleryClose"
+            Accessible.name: ContextExtension.translate("Close")
             anchors.top: parent.top
             anchors.topMargin: 40
             anchors.right: parent.right
@@ -96,6 +97,7 @@ Page {
         }
         ToolButton {
             objectName: "galleryPrevious"
+            Accessible.name: ContextExtension.translate("Previous")
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             enabled: controller.canGoPrevious
@@ -109,6 +111,7 @@ Page {
         }
         ToolButton {
             objectName: "galleryNext"
+            Accessible.name: ContextExtension.translate("Next")
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             enabled: controller.canGoNext

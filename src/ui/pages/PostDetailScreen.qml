@@ -256,6 +256,7 @@ Page {
                         spacing: 0
                         ToolButton {
                             objectName: "previousMatch"
+                            Accessible.name: ContextExtension.translate("Previous match")
                             implicitWidth: 36
                             contentItem: AppIcon { text: "\ue316"; size: 22; color: screen.scheme.primary } // keyboard_arrow_up
                             onClicked: controller._navigateToPreviousSearchResult()
@@ -268,6 +269,7 @@ Page {
                         }
                         ToolButton {
                             objectName: "nextMatch"
+                            Accessible.name: ContextExtension.translate("Next match")
                             implicitWidth: 36
                             contentItem: AppIcon { text: "\ue313"; size: 22; color: screen.scheme.primary } // keyboard_arrow_down
                             onClicked: controller._navigateToNextSearchResult()
@@ -294,6 +296,7 @@ Page {
                     }
                     ToolButton {
                         objectName: "clearSearch"
+                        Accessible.name: ContextExtension.translate("Clear search")
                         visible: controller.query !== ""
                         implicitWidth: 40
                         contentItem: AppIcon { text: "\ue5cd"; size: 20; color: screen.scheme.onSurfaceVariant } // close
@@ -347,6 +350,7 @@ Page {
 
         RoundButton {
             objectName: "backToTop"
+            Accessible.name: ContextExtension.translate("Back to top")
             Layout.alignment: Qt.AlignHCenter
             visible: controller.showBackToTop
             implicitWidth: 44
@@ -362,6 +366,7 @@ Page {
             Layout.fillWidth: true
             RoundButton {
                 objectName: "previousPost"
+                Accessible.name: ContextExtension.translate("Previous post")
                 visible: controller.previousPostId >= 0
                 background: Item {
                     SoftShadow { anchors.fill: parent; radius: width / 2; offsetY: 1; blur: 4
@@ -378,6 +383,7 @@ Page {
             Item { Layout.fillWidth: true }
             RoundButton {
                 objectName: "nextPost"
+                Accessible.name: ContextExtension.translate("Next post")
                 visible: controller.nextPostId >= 0
                 background: Item {
                     SoftShadow { anchors.fill: parent; radius: width / 2; offsetY: 1; blur: 4

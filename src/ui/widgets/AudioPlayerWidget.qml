@@ -33,6 +33,7 @@ Page {
         Slider {
             id: seekBar
             objectName: "audioSeekBar"
+            Accessible.name: ContextExtension.translate("Seek")
             Layout.fillWidth: true
             from: 0
             to: controller.durationSeconds
@@ -61,11 +62,13 @@ Page {
             spacing: 20
             ToolButton {
                 objectName: "audioStopButton"
+                Accessible.name: ContextExtension.translate("Stop")
                 contentItem: MediaIcon { name: "stop"; size: 36; color: ContextExtension.colorScheme.onSurface }
                 onClicked: controller.stop()
             }
             ToolButton {
                 objectName: "audioPlayPauseButton"
+                Accessible.name: ContextExtension.translate(controller.playing ? "Pause" : "Play")
                 contentItem: MediaIcon {
                     name: controller.playing ? "pause" : "play_arrow"
                     size: 48

@@ -76,6 +76,7 @@ Pane {
         }
         ToolButton {
             objectName: "viewFileButton"
+            Accessible.name: ContextExtension.translate("View file")
             visible: !!fileCard.card.isLocal
             ToolTip.visible: hovered
             ToolTip.text: ContextExtension.translate("View file")
@@ -84,6 +85,7 @@ Pane {
         }
         ToolButton {
             objectName: "downloadFileButton"
+            Accessible.name: ContextExtension.translate("Download File")
             visible: !fileCard.card.isLocal && !fileCard.card.downloading
             ToolTip.visible: hovered
             ToolTip.text: ContextExtension.translate("Download File")
@@ -92,6 +94,7 @@ Pane {
         }
         ToolButton {
             objectName: "onlineViewingButton"
+            Accessible.name: ContextExtension.translate("Online viewing")
             ToolTip.visible: hovered
             ToolTip.text: ContextExtension.translate("Online viewing")
             contentItem: MediaIcon { name: "visibility"; color: ContextExtension.colorScheme.primary }

@@ -56,6 +56,7 @@ Rectangle {
             }
             ToolButton {
                 objectName: "closeSheetButton"
+                Accessible.name: ContextExtension.translate("Close")
                 contentItem: MediaIcon { name: "close"; size: 20; color: ContextExtension.colorScheme.onSurface }
                 onClicked: sheet.closeRequested()
             }

@@ -118,6 +118,7 @@ Page {
 
                 ToolButton {
                     objectName: "videoPlayPause"
+                    Accessible.name: ContextExtension.translate(controller.playing ? "Pause" : "Play")
                     contentItem: MediaIcon { name: controller.playing ? "pause" : "play_arrow"; color: "white" }
                     onClicked: { overlay.wake(); controller.playPause() }
                 }
@@ -129,6 +130,7 @@ Page {
                 Slider {
                     id: seek
                     objectName: "videoSeekBar"
+                    Accessible.name: ContextExtension.translate("Seek")
                     Layout.fillWidth: true
                     // The whole height of the bar seeks, not only the line.
                     Layout.fillHeight: true
@@ -173,6 +175,7 @@ Page {
                 }
                 ToolButton {
                     objectName: "videoMute"
+                    Accessible.name: ContextExtension.translate("Mute")
                     contentItem: MediaIcon {
                         name: controller.muted || controller.volume === 0 ? "volume_off" : "volume_up"
                         color: "white"
@@ -181,6 +184,7 @@ Page {
                 }
                 Slider {
                     objectName: "videoVolume"
+                    Accessible.name: ContextExtension.translate("Volume")
                     Layout.preferredWidth: 80
                     visible: page.width > 480
                     from: 0
@@ -190,6 +194,7 @@ Page {
                 }
                 ToolButton {
                     objectName: "videoFullScreen"
+                    Accessible.name: ContextExtension.translate("Full screen")
                     contentItem: MediaIcon { name: page.fullScreen ? "fullscreen_exit" : "fullscreen"; color: "white" }
                     onClicked: { overlay.wake(); page.toggleFullScreen() }
                 }
