@@ -308,6 +308,42 @@ private slots:
         LocaleProvider::instance()->setLocale(QStringLiteral("en"));
     }
 
+    // Left and Right page the gallery as the pictures lie on screen.
+    void galleryArrowKeys_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("forwardKey");
+        QTest::newRow("left to right") << QStringLiteral("en") << int(Qt::Key_Right);
+        QTest::newRow("right to left") << QStringLiteral("fa") << int(Qt::Key_Left);
+    }
+    void galleryArrowKeys()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, forwardKey);
+        const int backKey = forwardKey == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Right;
+        LocaleProvider::instance()->setLocale(language);
+        QVariantList sources;
+        for (int i = 0; i < 3; ++i)
+            sources << QVariantMap{
+                {QStringLiteral("file"), png}, {QStringLiteral("title"), QString::number(i)}};
+        QQuickItem *page = show(QStringLiteral("FullScreenGallery.qml"),
+            {{QStringLiteral("sources"), sources}, {QStringLiteral("startIndex"), 0}});
+        auto *c = controllerOf<FullScreenGalleryController>(page);
+        page->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key(backKey));
+        QTest::qWait(50);
+        QCOMPARE(c->index(), 0);
+        QTest::keyClick(window, Qt::Key(forwardKey));
+        QTRY_COMPARE(c->index(), 1);
+        QTest::qWait(350);
+        QTest::keyClick(window, Qt::Key(forwardKey));
+        QTRY_COMPARE(c->index(), 2);
+        QTest::qWait(350);
+        QTest::keyClick(window, Qt::Key(backKey));
+        QTRY_COMPARE(c->index(), 1);
+        LocaleProvider::instance()->setLocale(QStringLiteral("en"));
+    }
+
     void galleryButtons_data()
     {
         QTest::addColumn<int>("count");

@@ -17,6 +17,21 @@ Page {
 
     background: Rectangle { color: "black" }
 
+    // Left and Right page through the pictures as they lie on screen: in
+    // right-to-left languages the next one is on the left.
+    Keys.onPressed: (event) => {
+        if (event.modifiers & ~Qt.KeypadModifier)
+            return
+        const rtl = ContextExtension.isRtl
+        if (event.key === Qt.Key_Right)
+            rtl ? controller._goToPrevious() : controller._goToNext()
+        else if (event.key === Qt.Key_Left)
+            rtl ? controller._goToNext() : controller._goToPrevious()
+        else
+            return
+        event.accepted = true
+    }
+
     FullScreenGalleryController {
         id: controller
         sources: page.sources
