@@ -2,6 +2,7 @@
 
 #include "data/database_helper.h"
 #include "mafatih_topic_view.h"
+#include "helper/when_finished.h"
 
 #include <QTimer>
 
@@ -48,9 +49,9 @@ void MafatihSearchController::_performSearch(const QString &query)
         if (m_closed || sequence <= m_applied)
             return;
         emit querySent(query);
-        m_search(query)
-            .then(this, [this, sequence](const QList<MafatihTopic> &topics) { finish(sequence, topics); })
-            .onFailed(this, [this, sequence] { finish(sequence, std::nullopt); });
+        whenFinished(this, m_search(query),
+            [this, sequence](const QList<MafatihTopic> &topics) { finish(sequence, topics); },
+            [this, sequence] { finish(sequence, std::nullopt); });
     });
 }
 

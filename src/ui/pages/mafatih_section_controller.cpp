@@ -2,6 +2,7 @@
 
 #include "data/database_helper.h"
 #include "mafatih_topic_view.h"
+#include "helper/when_finished.h"
 
 #include <algorithm>
 
@@ -19,10 +20,9 @@ void MafatihSectionController::load()
         m_loading = true;
         emit stateChanged();
     }
-    DatabaseHelper::instance()
-        .getTopicsBySectionId(m_sectionId)
-        .then(this, [this, generation](const QList<MafatihTopic> &topics) { apply(generation, topics); })
-        .onFailed(this, [this, generation] { apply(generation, {}); });
+    whenFinished(this, DatabaseHelper::instance().getTopicsBySectionId(m_sectionId),
+        [this, generation](const QList<MafatihTopic> &topics) { apply(generation, topics); },
+        [this, generation] { apply(generation, {}); });
 }
 
 void MafatihSectionController::apply(int generation, const QList<MafatihTopic> &topics)

@@ -2,6 +2,7 @@
 
 #include "services/image_cache_manager.h"
 #include "services/network.h"
+#include "helper/when_finished.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -69,18 +70,17 @@ void BookCoverItem::load()
     update();
     if (next == None)
         return;
-    ImageCacheManager::getCachedImage(cacheKey(m_bookId))
-        .then(this,
-            [this, generation](const std::optional<QByteArray> &bytes) {
-                if (generation != m_generation)
-                    return;
-                const QImage image = bytes ? decodeCover(*bytes) : QImage();
-                if (!image.isNull())
-                    finish(generation, image);
-                else
-                    download(generation);
-            })
-        .onFailed(this, [this, generation] { download(generation); });
+    whenFinished(this, ImageCacheManager::getCachedImage(cacheKey(m_bookId)),
+        [this, generation](const std::optional<QByteArray> &bytes) {
+            if (generation != m_generation)
+                return;
+            const QImage image = bytes ? decodeCover(*bytes) : QImage();
+            if (!image.isNull())
+                finish(generation, image);
+            else
+                download(generation);
+        },
+        [this, generation] { download(generation); });
 }
 
 void BookCoverItem::download(int generation)

@@ -2,6 +2,7 @@
 
 #include "data/database_helper.h"
 #include "locale_provider.h"
+#include "helper/when_finished.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,9 +78,8 @@ void LibraryController::_showBooksForAuthor(int index)
     const Author author = m_authors[index];
     const int pick = ++m_authorPick;
     // The list stays until the books arrive; a failed query keeps it.
-    DatabaseHelper::instance()
-        .getBooksByAuthor(*author.Id)
-        .then(this, [this, author, pick](const QList<Book> &books) {
+    whenFinished(this, DatabaseHelper::instance().getBooksByAuthor(*author.Id),
+        [this, author, pick](const QList<Book> &books) {
             if (pick != m_authorPick)
                 return;
             m_authorBooks = books;
@@ -95,9 +95,8 @@ void LibraryController::_showBooksForCategory(int index)
         return;
     const BookCategory category = m_categories[index];
     const int pick = ++m_categoryPick;
-    DatabaseHelper::instance()
-        .getBooksByCategory(*category.Id)
-        .then(this, [this, category, pick](const QList<Book> &books) {
+    whenFinished(this, DatabaseHelper::instance().getBooksByCategory(*category.Id),
+        [this, category, pick](const QList<Book> &books) {
             if (pick != m_categoryPick)
                 return;
             m_categoryBooks = books;
