@@ -57,7 +57,7 @@ class TestMediaViewers : public QObject
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
     QTemporaryDir media;
-    QString mp3, ogg, longMp3, mp4, webm, png, jpeg, pdf;
+    QString mp3, ogg, longMp3, mp4, webm, longVideo, png, jpeg, pdf;
     TestHttpServer server;
     QQmlApplicationEngine *engine = nullptr;
     QQuickWindow *window = nullptr;
@@ -81,6 +81,7 @@ private slots:
         longMp3 = TestMedia::audio(dir, 20, QStringLiteral("long.mp3"));
         mp4 = TestMedia::video(dir, 2, QStringLiteral("clip.mp4"));
         webm = TestMedia::video(dir, 2, QStringLiteral("clip.webm"));
+        longVideo = TestMedia::video(dir, 15, QStringLiteral("long.mp4"));
         png = TestMedia::png(dir);
         jpeg = TestMedia::jpeg(dir);
         pdf = TestMedia::pdf(dir, 3);
@@ -305,6 +306,40 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, {}, above.toPoint());
         QTest::qWait(200);
         QVERIFY(!c->isPlaying());
+        LocaleProvider::instance()->setLocale(QStringLiteral("en"));
+    }
+
+    // The video's keys: Space pauses, the forward arrow (Left in
+    // right-to-left languages) seeks 5 s on, the other one back, M mutes.
+    void videoKeys_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("forwardKey");
+        QTest::newRow("left to right") << QStringLiteral("en") << int(Qt::Key_Right);
+        QTest::newRow("right to left") << QStringLiteral("fa") << int(Qt::Key_Left);
+    }
+    void videoKeys()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, forwardKey);
+        const int backKey = forwardKey == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Right;
+        LocaleProvider::instance()->setLocale(language);
+        QQuickItem *page
+            = show(QStringLiteral("VideoPlayerWidget.qml"), {{QStringLiteral("filePath"), longVideo}});
+        auto *c = controllerOf<VideoPlayerController>(page);
+        QTRY_VERIFY_WITH_TIMEOUT(c->isPrepared(), 15000);
+        QTRY_VERIFY(c->isPlaying());
+        page->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(!c->isPlaying());
+        const qint64 start = c->position();
+        QTest::keyClick(window, Qt::Key(forwardKey));
+        QTRY_VERIFY(qAbs(c->position() - (start + 5000)) < 600);
+        QTest::keyClick(window, Qt::Key(backKey));
+        QTRY_VERIFY(qAbs(c->position() - start) < 600);
+        QVERIFY(!c->isMuted());
+        QTest::keyClick(window, Qt::Key_M);
+        QVERIFY(c->isMuted());
         LocaleProvider::instance()->setLocale(QStringLiteral("en"));
     }
 

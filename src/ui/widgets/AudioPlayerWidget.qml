@@ -14,6 +14,25 @@ Page {
     readonly property alias controller: controller
 
     background: Rectangle { color: AppTheme.scaffoldBackground }
+
+    // Space plays or pauses, Left and Right seek 5 s as the bar lies on
+    // screen (mirrored in right-to-left languages).
+    Keys.onPressed: (event) => {
+        if (event.modifiers & ~Qt.KeypadModifier)
+            return
+        const forward = ContextExtension.isRtl ? Qt.Key_Left : Qt.Key_Right
+        const backward = ContextExtension.isRtl ? Qt.Key_Right : Qt.Key_Left
+        const now = controller.position / 1000
+        if (event.key === Qt.Key_Space)
+            controller.playPause()
+        else if (event.key === forward)
+            controller.seek(Math.min(controller.duration / 1000, now + 5))
+        else if (event.key === backward)
+            controller.seek(Math.max(0, now - 5))
+        else
+            return
+        event.accepted = true
+    }
     header: ViewerAppBar {
         title: ContextExtension.translate("Audio playback")
         onBack: page.StackView.view ? page.StackView.view.pop() : undefined

@@ -35,6 +35,28 @@ Page {
         fullScreen = !fullScreen
     }
     StackView.onRemoved: if (fullScreen) toggleFullScreen()
+    // Space plays or pauses, Left and Right seek 5 s as the bar lies on
+    // screen (mirrored in right-to-left languages), M mutes, F11 full screen.
+    Keys.onPressed: (event) => {
+        if (event.modifiers & ~Qt.KeypadModifier)
+            return
+        const forward = ContextExtension.isRtl ? Qt.Key_Left : Qt.Key_Right
+        const backward = ContextExtension.isRtl ? Qt.Key_Right : Qt.Key_Left
+        if (event.key === Qt.Key_Space)
+            controller.playPause()
+        else if (event.key === forward)
+            controller.seek(Math.min(controller.duration, controller.position + 5000))
+        else if (event.key === backward)
+            controller.seek(Math.max(0, controller.position - 5000))
+        else if (event.key === Qt.Key_M)
+            controller.muted = !controller.muted
+        else if (event.key === Qt.Key_F11)
+            toggleFullScreen()
+        else
+            return
+        overlay.wake()
+        event.accepted = true
+    }
     // The window's back action leaves full screen before the player.
     function back() {
         if (!fullScreen)
