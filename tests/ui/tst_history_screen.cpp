@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "config/preferences.h"
 #include "fixture_database.h"
 #include "helper/console_log.h"
 #include "locale_provider.h"
@@ -201,6 +202,29 @@ INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1
             QCOMPARE(controllerOf(screen)->bookmarks()->rowCount(), 1);
         }
         QCOMPARE(HistoryManager::readList(HistoryManager::kBookmarksKey).first().scrollPosition, 40.0);
+    }
+
+    // A bookmark that could not be written is said so, never reported as
+    // added (the preferences file's folder is a plain file here).
+    void bookmarkThatIsNotSavedSaysSo()
+    {
+        HistoryManager::writeList(HistoryManager::kHistoryKey, {page(u"Post"_s, u"5"_s, 40, u"T"_s)});
+        QQuickItem *screen = openScreen();
+        QVERIFY(screen);
+        QTRY_COMPARE(cards(screen, u"historyList"_s).size(), 1);
+        const QString blocker = env->filePath(u"not-a-folder"_s);
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        Preferences::useFile(blocker + u"/prefs.ini"_s);
+
+        ConsoleLog::Capture log;
+        auto *bar = window->findChild<QQuickItem *>(u"snackBar"_s);
+        click(child(cards(screen, u"historyList"_s).first(), u"pageStateBookmark"_s));
+        QTRY_VERIFY(bar->property("showing").toBool());
+        QVERIFY2(bar->property("text").toString().startsWith(u"The bookmark could not be saved: Error saving page_bookmarks"_s),
+                 qPrintable(bar->property("text").toString()));
+        QCOMPARE(log.countStartingWith(u"🔄"_s), 0);
     }
 
     void bookmarkWithoutCallbackSaysSo()

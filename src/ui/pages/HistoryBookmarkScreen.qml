@@ -27,6 +27,11 @@ Page {
             if (screen.ApplicationWindow.window)
                 screen.ApplicationWindow.window.showSnackBar(ContextExtension.translate("Added to bookmark"))
         }
+        onBookmarkFailed: (message) => {
+            if (screen.ApplicationWindow.window)
+                screen.ApplicationWindow.window.showSnackBar(
+                    ContextExtension.translate("The bookmark could not be saved: {reason}", { reason: message }))
+        }
     }
 
     function refresh() {

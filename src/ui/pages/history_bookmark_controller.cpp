@@ -1,6 +1,7 @@
 #include "history_bookmark_controller.h"
 
 #include "helper/console_log.h"
+#include "helper/when_finished.h"
 #include "services/history_manager.h"
 
 #include <QFile>
@@ -14,14 +15,23 @@ void HistoryBookmarkController::loadData()
     // what they read; the indicator stays on until the last one is done.
     if (m_pendingLoads++ == 0)
         emit loadingChanged();
-    HistoryManager::getHistory().then(this, [this](const QList<PageState> &history) {
-        HistoryManager::getBookmarks().then(this, [this, history](const QList<PageState> &bookmarks) {
-            m_history.setStates(history);
-            m_bookmarks.setStates(bookmarks);
-            if (--m_pendingLoads == 0)
-                emit loadingChanged();
-        });
-    });
+    const auto done = [this] {
+        if (--m_pendingLoads == 0)
+            emit loadingChanged();
+    };
+    whenFinished(
+        this, HistoryManager::getHistory(),
+        [this, done](const QList<PageState> &history) {
+            whenFinished(
+                this, HistoryManager::getBookmarks(),
+                [this, history, done](const QList<PageState> &bookmarks) {
+                    m_history.setStates(history);
+                    m_bookmarks.setStates(bookmarks);
+                    done();
+                },
+                done);
+        },
+        done);
 }
 
 void HistoryBookmarkController::removeFromHistory(int index)
@@ -30,7 +40,10 @@ void HistoryBookmarkController::removeFromHistory(int index)
     if (index < 0 || index >= list.size())
         return;
     const PageState &s = list.at(index);
-    HistoryManager::removeFromHistory(s.pageType, s.pageId).then(this, [this] { loadData(); });
+    // Read again whether or not the write went through: the list shows
+    // what the store holds.
+    const auto reload = [this] { loadData(); };
+    whenFinished(this, HistoryManager::removeFromHistory(s.pageType, s.pageId), reload, reload);
 }
 
 void HistoryBookmarkController::removeFromBookmarks(int index)
@@ -39,7 +52,8 @@ void HistoryBookmarkController::removeFromBookmarks(int index)
     if (index < 0 || index >= list.size())
         return;
     const PageState &s = list.at(index);
-    HistoryManager::removeBookmark(s.pageType, s.pageId).then(this, [this] { loadData(); });
+    const auto reload = [this] { loadData(); };
+    whenFinished(this, HistoryManager::removeBookmark(s.pageType, s.pageId), reload, reload);
 }
 
 void HistoryBookmarkController::addBookmark(int historyIndex, bool withCallback)
@@ -47,15 +61,20 @@ void HistoryBookmarkController::addBookmark(int historyIndex, bool withCallback)
     const QList<PageState> &list = m_history.states();
     if (historyIndex < 0 || historyIndex >= list.size())
         return;
-    HistoryManager::addBookmark(list.at(historyIndex)).then(this, [this, withCallback] {
-        emit bookmarkAdded();
-        if (withCallback) {
-            ConsoleLog::write(QStringLiteral("🔄 Calling onBookmarkAdded callback"));
-            _bookmarkAdded();
-        } else {
-            ConsoleLog::write(QStringLiteral("❌ onBookmarkAdded is null"));
-        }
-    });
+    whenFinished(
+        this, HistoryManager::addBookmark(list.at(historyIndex)),
+        [this, withCallback] {
+            emit bookmarkAdded();
+            if (withCallback) {
+                ConsoleLog::write(QStringLiteral("🔄 Calling onBookmarkAdded callback"));
+                _bookmarkAdded();
+            } else {
+                ConsoleLog::write(QStringLiteral("❌ onBookmarkAdded is null"));
+            }
+        },
+        // The user asked for it: a bookmark that was not saved is said so,
+        // not reported as added.
+        [this](const QString &message) { emit bookmarkFailed(message); });
 }
 
 QVariantMap HistoryBookmarkController::navigationTarget(int index, bool inBookmarks) const

@@ -47,6 +47,8 @@ signals:
     void loadingChanged();
     // The bookmark was added (or was there already): the screen says so.
     void bookmarkAdded();
+    // The bookmark could not be written; `message` says why.
+    void bookmarkFailed(const QString &message);
 
 private:
     void _bookmarkAdded() { loadData(); }
