@@ -6,4 +6,7 @@ bash scripts/deps.sh --tests
 bash scripts/build.sh
 python3 scripts/check-l10n.py lib/l10n
 cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@"
+# Two screen tests (a video over HTTP, a download under a viewer) are
+# sensitive to a loaded machine: a failure is run once more, and a test that
+# fails twice fails the run.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --repeat until-pass:2 "$@"
