@@ -219,7 +219,8 @@ private slots:
         c._initializeVideoPlayer();
         QTRY_VERIFY_WITH_TIMEOUT(c.isPrepared(), 15000);
         QTRY_VERIFY(c.isPlaying());
-        QVERIFY(c.duration() >= 1900 && c.duration() <= 2200);
+        // A stream's length can become known only after playing starts.
+        QTRY_VERIFY_WITH_TIMEOUT(c.duration() >= 1900 && c.duration() <= 2200, 5000);
         QVERIFY(c.player()->hasVideo());
     }
 
