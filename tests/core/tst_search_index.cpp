@@ -108,14 +108,17 @@ class TestSearchIndex : public QObject
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
 
-    void useDevelopmentDatabase()
+    // False when the build has no development database (a build of the core
+    // tests alone); the caller skips then.
+    bool useDevelopmentDatabase()
     {
         const QString built = qEnvironmentVariable("VELORIN_BINARY_DIR") + u"/content/qelna.db"_s;
         if (!QFile::exists(built))
-            QSKIP("the development database is not built");
+            return false;
         DatabaseHelper::resetForTesting();
         DatabaseInitializerSqlite3::setAssetPath(built);
         DatabaseInitializerSqlite3::setDatabasesDirectory(env->filePath(u"databases"_s));
+        return true;
     }
 
 private slots:
@@ -167,7 +170,8 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, kind);
-        useDevelopmentDatabase();
+        if (!useDevelopmentDatabase())
+            QSKIP("the development database is not built");
         buildIndex();
         QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
 
