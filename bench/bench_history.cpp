@@ -5,6 +5,7 @@
 //
 // Run: build/bench/bench_history [--rounds 15] [--bookmarks 1000]
 
+#include "bench_frame.h"
 #include "app_startup.h"
 #include "config/preferences.h"
 #include "locale_provider.h"
@@ -26,25 +27,6 @@
 Q_IMPORT_QML_PLUGIN(VelorinPlugin)
 
 namespace {
-
-// Runs the loop until `done` holds, then until one more frame is on screen.
-bool waitForFrameAfter(QQuickWindow *window, const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    bool swapped = false;
-    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    window->update();
-    while (!swapped && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    QObject::disconnect(connection);
-    return swapped;
-}
 
 PageState entry(const QString &type, int id)
 {

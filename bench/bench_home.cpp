@@ -8,6 +8,7 @@
 //   FILE: a content database to read in place (e.g. the large benchmark
 //   database build/content/qelna-large.db); default: the packaged one.
 
+#include "bench_frame.h"
 #include "app_startup.h"
 #include "config/preferences.h"
 #include "data/database_initializer.h"
@@ -33,25 +34,6 @@ Q_IMPORT_QML_PLUGIN(VelorinPlugin)
 namespace {
 
 QElapsedTimer processClock;
-
-// Runs the loop until `done` holds, then until one more frame is on screen.
-bool waitForFrameAfter(QQuickWindow *window, const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    bool swapped = false;
-    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    window->update();
-    while (!swapped && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    QObject::disconnect(connection);
-    return swapped;
-}
 
 QQuickItem *currentScreen(QObject *stack)
 {
