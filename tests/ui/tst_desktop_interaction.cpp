@@ -211,10 +211,7 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
         QTest::addColumn<QString>("key");
         for (const QString what : {u"drawer"_s, u"attachment sheet"_s, u"copy menu"_s})
             for (const QString &key : kBackKeys)
-                // Known fault, not mended yet: the mouse's back button over
-                // an open menu also leaves the screen.
-                if (what != u"copy menu" || key != u"mouse back")
-                    QTest::addRow("%s, %s", qPrintable(what), qPrintable(key)) << what << key;
+                QTest::addRow("%s, %s", qPrintable(what), qPrintable(key)) << what << key;
     }
     void popupsCloseFirst()
     {

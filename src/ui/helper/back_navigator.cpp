@@ -1,5 +1,6 @@
 #include "back_navigator.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -68,11 +69,15 @@ void BackNavigator::setWindow(QQuickWindow *window)
 {
     if (m_window == window)
         return;
-    if (m_window)
-        m_window->removeEventFilter(this);
+    // Filtered at the application, ahead of the filters on the window: the
+    // popups' overlay filters the window's presses itself once a popup has
+    // opened, and would close a menu on the back button's press before this
+    // saw it (the release then left the screen as well).
+    if (!m_window && window)
+        QCoreApplication::instance()->installEventFilter(this);
+    else if (m_window && !window)
+        QCoreApplication::instance()->removeEventFilter(this);
     m_window = window;
-    if (window)
-        window->installEventFilter(this);
     emit windowChanged();
 }
 

@@ -43,6 +43,7 @@ signals:
 protected:
     // The mouse's back button; and back keys pressed inside a popup (a
     // menu takes the focus), whose keys never reach the screens' handler.
+    // Installed on the application, for the window's events only.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
