@@ -2,6 +2,7 @@
 // picture server) is held back, the controller starts loading, the screen
 // closes, and only then does the answer come. Nothing may run for the
 // closed screen, nothing may warn, and the program goes on working.
+#include "book_details_controller.h"
 #include "bookmark_button_controller.h"
 #include "category_detail_controller.h"
 #include "category_fixture.h"
@@ -9,7 +10,10 @@
 #include "data/database_worker.h"
 #include "fixture_database.h"
 #include "home_controller.h"
+#include "library_controller.h"
 #include "locale_provider.h"
+#include "pages/mafatih_content_controller.h"
+#include "pages/mafatih_page_controller.h"
 #include "post_category_card_controller.h"
 #include "post_detail_controller.h"
 #include "test_env.h"
@@ -60,6 +64,20 @@ class TestClosedWhileLoading : public QObject
             c->setProperty("pageId", QStringLiteral("1"));
             return c;
         }
+        if (screen == QLatin1String("library"))
+            return std::make_unique<LibraryController>();
+        if (screen == QLatin1String("book")) {
+            auto c = std::make_unique<BookDetailsController>();
+            c->setProperty("bookId", 1);
+            return c;
+        }
+        if (screen == QLatin1String("prayer sections"))
+            return std::make_unique<MafatihPageController>();
+        if (screen == QLatin1String("prayer topic")) {
+            auto c = std::make_unique<MafatihContentController>();
+            c->setProperty("topicId", 1);
+            return c;
+        }
         auto c = std::make_unique<PostCategoryCardController>(); // "category card"
         c->setCategory(QVariantMap{{QStringLiteral("Id"), 9}, {QStringLiteral("Name"), QStringLiteral("x")},
             {QStringLiteral("UrlAddress"), server->url(QStringLiteral("/slow/picture.png")).toString()}});
@@ -88,7 +106,8 @@ private slots:
     void closedBeforeTheAnswer_data()
     {
         QTest::addColumn<QString>("screen");
-        for (const char *screen : {"home", "category", "post", "bookmark button", "category card"})
+        for (const char *screen : {"home", "category", "post", "bookmark button", "category card", "library",
+                 "book", "prayer sections", "prayer topic"})
             QTest::newRow(screen) << QString::fromLatin1(screen);
     }
     void closedBeforeTheAnswer()

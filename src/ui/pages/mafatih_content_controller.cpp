@@ -4,6 +4,7 @@
 #include "data/database_helper.h"
 #include "helper/app_error.h"
 #include "helper/console_log.h"
+#include "helper/when_finished.h"
 #include "l10n/localization_scope.h"
 #include "services/history_manager.h"
 
@@ -35,38 +36,35 @@ void MafatihContentController::_loadData()
 {
     m_loading = true;
     emit loadingChanged();
-    const auto failed = [this](const std::exception &e) { fail(QString::fromUtf8(e.what())); };
-    DatabaseHelper::instance()
-        .getMafatihTopicById(m_topicId)
-        .then(this,
-            [this, failed](const std::optional<MafatihTopic> &found) {
-                if (!found) {
-                    fail(QStringLiteral("Topic not found"));
-                    return;
-                }
-                const MafatihTopic topic = *found;
-                DatabaseHelper &db = DatabaseHelper::instance();
-                db.getContentsByTopicId(m_topicId)
-                    .then(this,
-                        [this, topic, failed](const QList<MafatihContent> &rows) {
-                            DatabaseHelper::instance()
-                                .getNextTopic(topic)
-                                .then(this,
-                                    [this, topic, rows, failed](const std::optional<MafatihTopic> &next) {
-                                        DatabaseHelper::instance()
-                                            .getPreviousTopic(topic)
-                                            .then(this,
-                                                [this, topic, rows, next](
-                                                    const std::optional<MafatihTopic> &previous) {
-                                                    applyLoaded(topic, rows, next, previous);
-                                                })
-                                            .onFailed(this, failed);
-                                    })
-                                .onFailed(this, failed);
-                        })
-                    .onFailed(this, failed);
-            })
-        .onFailed(this, failed);
+    // Each step continues only while this page exists (whenFinished drops
+    // the answer of a page closed before its data arrives).
+    const auto failed = [this](const QString &message) { fail(message); };
+    whenFinished(
+        this, DatabaseHelper::instance().getMafatihTopicById(m_topicId),
+        [this, failed](const std::optional<MafatihTopic> &found) {
+            if (!found) {
+                fail(QStringLiteral("Topic not found"));
+                return;
+            }
+            const MafatihTopic topic = *found;
+            whenFinished(
+                this, DatabaseHelper::instance().getContentsByTopicId(m_topicId),
+                [this, topic, failed](const QList<MafatihContent> &rows) {
+                    whenFinished(
+                        this, DatabaseHelper::instance().getNextTopic(topic),
+                        [this, topic, rows, failed](const std::optional<MafatihTopic> &next) {
+                            whenFinished(
+                                this, DatabaseHelper::instance().getPreviousTopic(topic),
+                                [this, topic, rows, next](const std::optional<MafatihTopic> &previous) {
+                                    applyLoaded(topic, rows, next, previous);
+                                },
+                                failed);
+                        },
+                        failed);
+                },
+                failed);
+        },
+        failed);
 }
 
 void MafatihContentController::fail(const QString &error)

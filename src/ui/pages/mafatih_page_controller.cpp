@@ -1,6 +1,7 @@
 #include "mafatih_page_controller.h"
 
 #include "data/database_helper.h"
+#include "helper/when_finished.h"
 
 QVariantList MafatihPageController::sections() const
 {
@@ -15,8 +16,8 @@ void MafatihPageController::_loadData()
 {
     // Every section of the book, whatever the language; a failure leaves
     // the page loading.
-    DatabaseHelper::instance().getAllMafatihSections().then(
-        this, [this](const QList<MafatihSection> &sections) {
+    whenFinished(this, DatabaseHelper::instance().getAllMafatihSections(),
+        [this](const QList<MafatihSection> &sections) {
             m_sections = sections;
             m_loading = false;
             emit sectionsChanged();

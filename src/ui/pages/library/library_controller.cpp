@@ -1,8 +1,8 @@
 #include "library_controller.h"
 
 #include "data/database_helper.h"
-#include "locale_provider.h"
 #include "helper/when_finished.h"
+#include "locale_provider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,10 +59,10 @@ void LibraryController::_loadData()
         = LocaleProvider::instance() ? LocaleProvider::instance()->languageCode() : QStringLiteral("fa");
     const QString code = m_languageCode;
     // A failed query keeps the progress indicator.
-    DatabaseHelper::instance().getAuthorsByLanguageCode(code).then(
-        this, [this, code](const QList<Author> &authors) {
-            DatabaseHelper::instance().getParentBookCategoriesByLanguageCode(code).then(
-                this, [this, authors](const QList<BookCategory> &categories) {
+    whenFinished(this, DatabaseHelper::instance().getAuthorsByLanguageCode(code),
+        [this, code](const QList<Author> &authors) {
+            whenFinished(this, DatabaseHelper::instance().getParentBookCategoriesByLanguageCode(code),
+                [this, authors](const QList<BookCategory> &categories) {
                     m_authors = authors;
                     m_categories = categories;
                     m_loading = false;
