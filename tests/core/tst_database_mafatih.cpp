@@ -1,8 +1,11 @@
 // The prayer-book catalogue: sections, topics of a section, readable
 // neighbours, content rows and the search over titles and rows.
 #include "data/database_helper.h"
+#include "data/mafatih_search_index.h"
+#include "data/sql.h"
 #include "fixture_database.h"
 #include "future_result.h"
+#include "helper/app_error.h"
 #include "test_env.h"
 
 #include <QTemporaryDir>
@@ -46,7 +49,7 @@ std::optional<qint64> idOf(const std::optional<MafatihTopic> &t)
 {
     return t ? t->Id : std::nullopt;
 }
-}
+} // namespace
 
 class TestDatabaseMafatih : public QObject
 {
@@ -76,7 +79,9 @@ private slots:
         for (const auto &s : sections)
             n << s.Text;
         // Rowid order of an integer-keyed table: by Id.
-        QCOMPARE(n, (QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("English section")}));
+        QCOMPARE(n,
+            (QStringList{
+                QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("English section")}));
         QCOMPARE(sections.at(2).LanguageId, 3);
     }
 
@@ -110,8 +115,10 @@ private slots:
         QTest::newRow("at 4") << qint64(13) << std::optional<qint64>() << std::optional<qint64>(11);
         QTest::newRow("equal order") << qint64(30) << std::optional<qint64>() << std::optional<qint64>();
         QTest::newRow("heading at 3") << qint64(12) << std::optional<qint64>(13) << std::optional<qint64>(11);
-        QTest::newRow("other kind at 6") << qint64(15) << std::optional<qint64>() << std::optional<qint64>(13);
-        QTest::newRow("alone in section 2") << qint64(20) << std::optional<qint64>() << std::optional<qint64>();
+        QTest::newRow("other kind at 6")
+            << qint64(15) << std::optional<qint64>() << std::optional<qint64>(13);
+        QTest::newRow("alone in section 2")
+            << qint64(20) << std::optional<qint64>() << std::optional<qint64>();
     }
     void neighbours()
     {
@@ -144,7 +151,9 @@ private slots:
         QTest::newRow("translation") << "Translation two" << QStringList{u"Morning prayer"_s};
         QTest::newRow("ASCII case ignored") << "MORNING" << QStringList{u"Morning prayer"_s};
         QTest::newRow("all sections, by DisplayOrder")
-            << "a" << QStringList{u"Heading one"_s, u"Morning prayer"_s, u"Heading two"_s, u"Evening prayer"_s, u"Far away"_s};
+            << "a"
+            << QStringList{u"Heading one"_s, u"Morning prayer"_s, u"Heading two"_s, u"Evening prayer"_s,
+                   u"Far away"_s};
         QTest::newRow("underscore is a wildcard") << "Line_t" << QStringList{u"Morning prayer"_s};
         QTest::newRow("vowel marks are kept") << "مع" << QStringList{};
         QTest::newRow("with its marks") << "مَعَ" << QStringList{u"Far away"_s};
@@ -158,10 +167,78 @@ private slots:
         QTEST(texts(db.searchMafatihTopics(text).result()), "topics");
     }
 
+    // The text in memory finds exactly what the statement finds: every
+    // piece of three letters of the book's texts, as written and in capitals,
+    // and the cases the table names.
+    void indexFindsWhatTheStatementFinds_data()
+    {
+        QTest::addColumn<QString>("extraRows");
+        QTest::addColumn<QStringList>("texts");
+        const QString cases = QStringLiteral(
+            "INSERT INTO MafatihTopic VALUES (40, 'Élan ДОБРО', 3, 1, 8), (41, 'Numbers', 3, 1, 9);"
+            "INSERT INTO MafatihContent VALUES (8, 41, 1234, 5678, 1, 1), (9, 999, 'orphan row', NULL, 1, 1),"
+            " (10, '41', 'text key', NULL, 2, 1);");
+        QTest::newRow("the book") << QString() << QStringList{};
+        QTest::newRow("case, boundaries, odd values")
+            << cases
+            << QStringList{u"élan"_s, u"ÉLAN"_s, u"Élan"_s, u"добро"_s, u"ДОБРО"_s, u"threeTrans"_s,
+                   u"three"_s, u"prayerLine"_s, u"234"_s, u"orphan"_s, u"text key"_s, u"Line%one"_s, u"_"_s,
+                   u"%"_s, u"e\ntr"_s, QString(), u"a"_s};
+        QTest::newRow("a topic that cannot be read")
+            << QStringLiteral("INSERT INTO MafatihTopic VALUES (42, NULL, 1, 1, 9);")
+            << QStringList{u"Morning"_s, u"light"_s};
+    }
+    void indexFindsWhatTheStatementFinds()
+    {
+        QFETCH(QString, extraRows);
+        QFETCH(QStringList, texts);
+        FixtureDatabase::install(tmp->path(), FixtureDatabase::languages() + kBook + extraRows);
+        const QList<Row> all
+            = db.run<QList<Row>>([](sqlite3 *c) {
+                    return Sql::query(c,
+                        u"SELECT Text FROM MafatihTopic UNION ALL SELECT Text FROM MafatihContent"
+                        " UNION ALL SELECT Translate FROM MafatihContent"_s);
+                }).result();
+        for (const Row &row : all) {
+            const QString text = row.value(u"Text"_s).toString();
+            for (qsizetype i = 0; i + 3 <= text.size(); ++i)
+                texts << text.mid(i, 3) << text.mid(i, 3).toUpper();
+        }
+        QVERIFY(texts.size() > 20);
+        std::optional<MafatihSearchIndex> index;
+        try {
+            index = db.run<MafatihSearchIndex>([](sqlite3 *c) {
+                          return MafatihSearchIndex::build(c);
+                      }).result();
+        } catch (const AppError &) {
+            QVERIFY(extraRows.contains(u"NULL, 1, 1, 9"_s)); // only the unreadable topic may stop it
+        }
+        int found = 0;
+        for (const QString &text : std::as_const(texts)) {
+            const QStringList expected
+                = ::texts(db.searchMafatihTopics(text, DatabaseHelper::SearchPath::Scan).result());
+            found += expected.isEmpty() ? 0 : 1;
+            QCOMPARE(::texts(db.searchMafatihTopics(text).result()), expected);
+            if (index && MafatihSearchIndex::accepts(text))
+                QCOMPARE(::texts(index->find(text)), expected);
+        }
+        QVERIFY(found > 0);
+    }
+
+    // Replacing the database drops the text in memory with the connection.
+    void newDatabaseNewIndex()
+    {
+        QCOMPARE(texts(db.searchMafatihTopics(u"Evening"_s).result()), QStringList{u"Evening prayer"_s});
+        FixtureDatabase::install(tmp->path(),
+            FixtureDatabase::languages()
+                + u"INSERT INTO MafatihTopic VALUES (50, 'Evening star', 1, 1, 1);"_s);
+        QCOMPARE(texts(db.searchMafatihTopics(u"Evening"_s).result()), QStringList{u"Evening star"_s});
+    }
+
     void badRowFailsTheList()
     {
-        FixtureDatabase::install(tmp->path(), kBook + QStringLiteral(
-            "INSERT INTO MafatihContent VALUES (7, 11, NULL, NULL, 4, 1);"));
+        FixtureDatabase::install(tmp->path(),
+            kBook + QStringLiteral("INSERT INTO MafatihContent VALUES (7, 11, NULL, NULL, 4, 1);"));
         const std::optional<QString> error = FutureResult::failure(db.getContentsByTopicId(11));
         QVERIFY(error && error->contains(QStringLiteral("'Text'")));
         QCOMPARE(db.getContentsByTopicId(13).result().size(), 2);

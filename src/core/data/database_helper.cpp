@@ -38,6 +38,7 @@ void DatabaseHelper::resetForTesting()
     DatabaseHelper &self = instance();
     DatabaseWorker::waitForIdle();
     DatabaseInitializerSqlite3::closeAll();
+    forgetMafatihSearch();
     self.m_slot.store(nullptr);
     QMutexLocker lock(&self.m_openingMutex);
     self.m_opening = QFuture<sqlite3 *>();

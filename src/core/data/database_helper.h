@@ -83,7 +83,6 @@ public:
     QFuture<std::optional<MafatihTopic>> getNextTopic(const MafatihTopic &topic);
     QFuture<std::optional<MafatihTopic>> getPreviousTopic(const MafatihTopic &topic);
     QFuture<QList<MafatihContent>> getContentsByTopicId(qint64 topicId);
-    QFuture<QList<MafatihTopic>> searchMafatihTopics(const QString &text);
 
     // Global search over the index (database_helper_search.cpp).
     // Which way the matching index rows are found: the side trigram index
@@ -103,6 +102,16 @@ public:
     // The snippets of `hits` (their entityName and entityId), in order.
     QFuture<QStringList> searchSnippets(const QList<SearchResult> &hits, const QString &normalizedQuery);
 
+    // Prayer-book search.
+    // Topics whose title, row text or translation holds `text` as LIKE
+    // '%text%' matches it. Best: from the prayer book's text in memory
+    // (built on the first search or by prepareMafatihSearch()) when the
+    // text has no wildcard; Scan: always the statement.
+    QFuture<QList<MafatihTopic>> searchMafatihTopics(const QString &text, SearchPath path = SearchPath::Best);
+    // Builds that text in memory ahead of the first search (when the search
+    // sheet opens); the first search then waits for it behind the queue.
+    QFuture<void> prepareMafatihSearch();
+
     // The same reads on the worker, for work that already holds the connection.
     static QList<PostFile> readPostFiles(sqlite3 *db, qint64 postId);
     static QList<TextEntity> readTextEntitiesForPost(sqlite3 *db, qint64 postId);
@@ -115,6 +124,8 @@ public:
 
 private:
     DatabaseHelper() = default;
+    // Drops the prayer book's text in memory (with the connection it came from).
+    static void forgetMafatihSearch();
     static sqlite3 *openOnWorker();
 
     // The steps of search(), run on the worker (database_helper_search.cpp).

@@ -1,8 +1,8 @@
 #include "mafatih_search_controller.h"
 
 #include "data/database_helper.h"
-#include "mafatih_topic_view.h"
 #include "helper/when_finished.h"
+#include "mafatih_topic_view.h"
 
 #include <QTimer>
 
@@ -10,6 +10,9 @@ MafatihSearchController::MafatihSearchController(QObject *parent)
     : QObject(parent),
       m_search([](const QString &query) { return DatabaseHelper::instance().searchMafatihTopics(query); })
 {
+    // The book's text is read into memory while the user types the first
+    // letters and the 300 ms wait runs, not after it (once per run).
+    DatabaseHelper::instance().prepareMafatihSearch();
 }
 
 QString MafatihSearchController::view() const
@@ -49,7 +52,8 @@ void MafatihSearchController::_performSearch(const QString &query)
         if (m_closed || sequence <= m_applied)
             return;
         emit querySent(query);
-        whenFinished(this, m_search(query),
+        whenFinished(
+            this, m_search(query),
             [this, sequence](const QList<MafatihTopic> &topics) { finish(sequence, topics); },
             [this, sequence] { finish(sequence, std::nullopt); });
     });
