@@ -1,12 +1,15 @@
 #include "app_startup.h"
-#include "root_window.h"
 #include "file_manager_controller.h"
+#include "full_screen_gallery_controller.h"
 #include "locale_provider.h"
+#include "root_window.h"
 #include "services/download_folder.h"
+#include "services/download_manager.h"
 #include "test_env.h"
 #include "test_http_server.h"
 #include "test_media.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -52,6 +55,26 @@ QVariantMap card(const FileManagerController &c, int index)
 {
     return c.cards().at(index).toMap();
 }
+
+// Takes the addresses handed to the system instead of opening them.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// A body that takes about three seconds to arrive.
+TestHttpServer::Response slowBody()
+{
+    TestHttpServer::Response slow;
+    slow.body = QByteArray(200 * 1024, 's');
+    slow.chunkSize = 8 * 1024;
+    slow.delayPerChunkMs = 120;
+    return slow;
+}
 } // namespace
 
 // The file manager: groups, sizes, downloads and which viewer opens what,
@@ -62,6 +85,7 @@ class TestFileManager : public QObject
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<TestHttpServer> server;
     QString folder;
+    UrlCatcher catcher;
 
     std::unique_ptr<FileManagerController> make(const QVariantList &files)
     {
@@ -78,7 +102,9 @@ private slots:
     {
         AppStartup::prepare();
         LocaleProvider::instance()->setLocale(QStringLiteral("en"));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
     void init()
     {
         env = std::make_unique<TestEnv>();
@@ -90,6 +116,8 @@ private slots:
     }
     void cleanup()
     {
+        DownloadManager::instance()->cancelAll();
+        catcher.opened.clear();
         DownloadFolder::setPathOverride({});
         server.reset();
         env.reset();
@@ -400,6 +428,192 @@ private slots:
         QCOMPARE(server->requestCount(QStringLiteral("/d.mp3")), 1);
     }
 
+    // A download belongs to the program: a file manager made later (the
+    // sheet or the post opened again) shows it running with its progress,
+    // starts no second one, and sees it end.
+    void aLaterFileManagerFollowsTheRunningDownload()
+    {
+        server->route(QStringLiteral("/v/talk.mp3"), slowBody());
+        const QVariantList files{
+            attachment(1, 1, QStringLiteral("Talk"), url(QStringLiteral("/v/talk.mp3")))};
+        auto first = make(files);
+        first->downloadFile(0);
+        QTRY_VERIFY(card(*first, 0).value(QStringLiteral("progress")).toDouble() > 0);
+        first.reset();
+
+        auto again = make(files);
+        QVERIFY(again->isDownloading(0));
+        QVariantMap running = card(*again, 0);
+        QVERIFY(running.value(QStringLiteral("downloading")).toBool());
+        QVERIFY(!running.value(QStringLiteral("isLocal")).toBool());
+        QVERIFY(running.value(QStringLiteral("progress")).toDouble() > 0);
+        QSignalSpy changes(again.get(), &FileManagerController::cardsChanged);
+        QTRY_VERIFY(changes.size() > 0); // progress goes on reaching the new one
+        // Neither a card nor "Download all" starts the same file again.
+        again->downloadFile(0);
+        QFuture<void> all = again->_downloadAllFiles(QStringLiteral("audio"));
+        QTRY_VERIFY(all.isFinished());
+        QVERIFY(again->isDownloading(0));
+        QTRY_VERIFY_WITH_TIMEOUT(card(*again, 0).value(QStringLiteral("isLocal")).toBool(), 10000);
+        QCOMPARE(server->requestCount(QStringLiteral("/v/talk.mp3")), 1);
+        QCOMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("talk.mp3"))).size(), 200 * 1024);
+    }
+
+    // Cancel: the card offers "Download File" again, no message, and
+    // nothing is left in the folder (the partial file included).
+    void cancelRemovesThePartialFile()
+    {
+        server->route(QStringLiteral("/v/long.mp4"), slowBody());
+        auto c = make({attachment(1, 1, QStringLiteral("Long"), url(QStringLiteral("/v/long.mp4")))});
+        QSignalSpy messages(c.get(), &FileManagerController::showMessage);
+        c->downloadFile(0);
+        QTRY_VERIFY(card(*c, 0).value(QStringLiteral("progress")).toDouble() > 0);
+        c->cancelDownload(0);
+        const QVariantMap stopped = card(*c, 0);
+        QVERIFY(!stopped.value(QStringLiteral("downloading")).toBool());
+        QVERIFY(!stopped.value(QStringLiteral("isLocal")).toBool());
+        QVERIFY(!DownloadManager::instance()->isRunning(c->localName(0)));
+        QTest::qWait(500); // what the server still sends goes nowhere
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        QCOMPARE(messages.size(), 0);
+        QVERIFY(!DownloadManager::instance()->cancel(c->localName(0))); // nothing left to cancel
+
+        // It can be downloaded again afterwards.
+        server->routeText(QStringLiteral("/v/long.mp4"), "video");
+        c->downloadFile(0);
+        QTRY_VERIFY(card(*c, 0).value(QStringLiteral("isLocal")).toBool());
+    }
+
+    // A downloaded file without a viewer of ours: the system opens it
+    // (never a program) or shows its folder; the view buttons still do
+    // nothing for it.
+    void systemOpensFilesWithoutAViewer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("opensWithSystem");
+        QTest::addColumn<bool>("showsFolder");
+        QTest::newRow("zip") << "notes.zip" << true << true << true;
+        QTest::newRow("zip not downloaded") << "notes.zip" << false << false << false;
+        QTest::newRow("program") << "setup.exe" << true << false << true;
+        QTest::newRow("program with a trailing dot") << "setup.EXE." << true << false << true;
+        QTest::newRow("script") << "run.sh" << true << false << true;
+        QTest::newRow("launcher") << "app.desktop" << true << false << true;
+        QTest::newRow("pdf has a viewer") << "guide.pdf" << true << false << false;
+    }
+    void systemOpensFilesWithoutAViewer()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, local);
+        QFETCH(bool, opensWithSystem);
+        QFETCH(bool, showsFolder);
+        const QString path = QDir(folder).filePath(name);
+        if (local)
+            writeFile(path, 100);
+        auto c = make({attachment(1, 1, QStringLiteral("File"), url(QStringLiteral("/x/") + name))});
+        const QVariantMap m = card(*c, 0);
+        QCOMPARE(m.value(QStringLiteral("canOpenWithSystem")).toBool(), opensWithSystem);
+        QCOMPARE(m.value(QStringLiteral("canShowInFolder")).toBool(), showsFolder);
+
+        c->openWithSystem(0);
+        QCOMPARE(catcher.opened,
+            opensWithSystem ? QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())}
+                            : QList<QUrl>{});
+        catcher.opened.clear();
+        c->showInFolder(0);
+        // A folder's address for the file manager of the system, never the file.
+        QCOMPARE(catcher.opened,
+            showsFolder ? QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absolutePath())} : QList<QUrl>{});
+
+        if (name.endsWith(QLatin1String(".zip"))) {
+            QSignalSpy open(c.get(), &FileManagerController::openViewer);
+            c->openFile(0);
+            c->openOnline(0);
+            QCOMPARE(open.size(), 0);
+        }
+    }
+
+    // The gallery: an entry per attachment; pictures show, the others
+    // offer their viewer; a picture downloaded while the gallery is open
+    // gets its caption.
+    void galleryEntries()
+    {
+        writeFile(QDir(folder).filePath(QStringLiteral("guide.pdf")), 10);
+        server->route(QStringLiteral("/g/late.png"), slowBody());
+        auto c = make({attachment(1, 1, QStringLiteral("Guide"), url(QStringLiteral("/g/guide.pdf"))),
+            attachment(2, 2, QStringLiteral("Late"), url(QStringLiteral("/g/late.png"))),
+            attachment(3, 3, QStringLiteral("Talk"), url(QStringLiteral("/g/talk.mp3"))),
+            attachment(4, 4, QStringLiteral("Pack"), url(QStringLiteral("/g/pack.zip")))});
+        FullScreenGalleryController gallery;
+        gallery.setSources(c->imageSourcesList());
+        QCOMPARE(gallery.count(), 4);
+        QCOMPARE(QStringList({gallery.entryType(0), gallery.entryType(1), gallery.entryType(2),
+                     gallery.entryType(3)}),
+            (QStringList{QStringLiteral("pdf"), QStringLiteral("image"), QStringLiteral("audio"),
+                QStringLiteral("other")}));
+        QVERIFY(!gallery.isPicture(0) && gallery.isPicture(1));
+        QCOMPARE(gallery.entryName(0), QStringLiteral("guide.pdf"));
+        // Online "other" entries have nothing to open them with.
+        QVERIFY(gallery.canOpen(0) && gallery.canOpen(2) && !gallery.canOpen(3));
+
+        QSignalSpy open(&gallery, &FullScreenGalleryController::openViewer);
+        gallery.openEntry(0);
+        gallery.openEntry(2);
+        gallery.openEntry(3);
+        QCOMPARE(open.size(), 2);
+        QCOMPARE(open.at(0).at(0).toString(), QStringLiteral("PdfViewerWidget.qml"));
+        QCOMPARE(open.at(0).at(1).toMap(),
+            (QVariantMap{{QStringLiteral("file"), QDir(folder).filePath(QStringLiteral("guide.pdf"))}}));
+        QCOMPARE(open.at(1).at(0).toString(), QStringLiteral("AudioPlayerWidget.qml"));
+        QCOMPARE(open.at(1).at(1).toMap(),
+            (QVariantMap{{QStringLiteral("url"), url(QStringLiteral("/g/talk.mp3"))}}));
+
+        gallery.setIndex(1);
+        QCOMPARE(gallery.subtitle(), QStringLiteral("Online file - download to save"));
+        QSignalSpy caption(&gallery, &FullScreenGalleryController::indexChanged);
+        c->downloadFile(1);
+        QTRY_VERIFY_WITH_TIMEOUT(c->isLocal(1), 10000);
+        QVERIFY(caption.size() > 0);
+        QCOMPARE(gallery.subtitle(), QStringLiteral("Size: 200.0 KB"));
+        QCOMPARE(gallery.pageSource(1), QDir(folder).filePath(QStringLiteral("late.png")));
+        QCOMPARE(gallery.index(), 1);
+        // The file manager's own entries too, for the next gallery.
+        QCOMPARE(c->imageSources().at(1).subtitle, QStringLiteral("Size: 200.0 KB"));
+    }
+
+    // In the window: a gallery page that is not a picture shows its type,
+    // its name and "Open", and never fetches the file as a picture.
+    void galleryPageOfAFile()
+    {
+        server->routeText(QStringLiteral("/g/guide.pdf"), QByteArray(3000, 'p'), "application/pdf");
+        const QString png = TestMedia::png(folder);
+        QVERIFY(!png.isEmpty());
+        auto c = make({attachment(1, 1, QStringLiteral("Guide"), url(QStringLiteral("/g/guide.pdf"))),
+            attachment(2, 2, QStringLiteral("Picture"), url(QStringLiteral("/g/picture.png")))});
+        QQmlApplicationEngine engine;
+        QQuickWindow *window = RootWindow::open(engine, {400, 700});
+        QVERIFY(window);
+        QQuickItem *gallery
+            = RootWindow::showScreen(window, QStringLiteral("qrc:/qt/qml/Velorin/FullScreenGallery.qml"),
+                {{QStringLiteral("sources"), c->imageSourcesList()}, {QStringLiteral("startIndex"), 0}});
+        QVERIFY(gallery);
+        QTRY_COMPARE(items(gallery, "galleryFilePage").size(), 1);
+        QQuickItem *filePage = items(gallery, "galleryFilePage").first();
+        QCOMPARE(items(filePage, "galleryFileName").first()->property("text").toString(),
+            QStringLiteral("guide.pdf"));
+        QQuickItem *open = items(filePage, "galleryOpenButton").first();
+        QVERIFY(open->isVisible());
+        QCOMPARE(open->property("text").toString(), QStringLiteral("Open"));
+        QTest::qWait(200);
+        QCOMPARE(server->requestCount(QStringLiteral("/g/guide.pdf")), 0);
+
+        QMetaObject::invokeMethod(open, "clicked");
+        QTRY_COMPARE(RootWindow::depth(window), 2);
+        QQuickItem *viewer = RootWindow::currentScreen(window);
+        QCOMPARE(viewer->objectName(), QStringLiteral("pdfViewerWidget"));
+        QCOMPARE(viewer->property("url").toString(), url(QStringLiteral("/g/guide.pdf")));
+    }
+
     // The sheet in the window: sections, cards and their buttons, and a
     // viewer pushed on the stack above it.
     void sheetInTheWindow()
@@ -413,8 +627,8 @@ private slots:
         const QVariantList files{
             attachment(1, 1, QStringLiteral("Picture"), url(QStringLiteral("/files/picture.png"))),
             attachment(2, 2, QStringLiteral("Notes"), url(QStringLiteral("/files/notes.pdf")))};
-        auto *sheet = RootWindow::showScreen(window, QStringLiteral("qrc:/qt/qml/Velorin/FileManagerModal.qml"),
-                                             {{QStringLiteral("files"), files}});
+        auto *sheet = RootWindow::showScreen(window,
+            QStringLiteral("qrc:/qt/qml/Velorin/FileManagerModal.qml"), {{QStringLiteral("files"), files}});
         QVERIFY(sheet);
         QTRY_COMPARE(items(sheet, "downloadAllButton").size(), 2);
         QCOMPARE(items(sheet, "fileCard").size(), 0); // collapsed

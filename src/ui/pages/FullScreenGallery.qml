@@ -4,7 +4,8 @@ import Velorin
 
 // The attachments' images, one per page, on black: swipe or use the side
 // buttons, zoom each page between fitting the view and twice covering it,
-// read the caption of the page shown.
+// read the caption of the page shown. An attachment that is not a picture
+// has a page of its own: its type, its name and "Open".
 Page {
     id: page
     objectName: "fullScreenGallery"
@@ -37,6 +38,10 @@ Page {
         sources: page.sources
         startIndex: page.startIndex
         onPageRequested: index => page.slideTo(index)
+        onOpenViewer: (file, properties) => {
+            if (page.StackView.view)
+                page.StackView.view.push("qrc:/qt/qml/Velorin/" + file, properties)
+        }
     }
 
     // Where the view stands with page `index` in it (pages lie in reading
@@ -73,11 +78,28 @@ Page {
         property bool currentZoomed: false
         cacheBuffer: 0
         model: controller.count
-        delegate: GalleryImagePage {
+        // A picture is shown; any other attachment offers to open it
+        // (its bytes are never loaded as a picture).
+        delegate: Loader {
+            id: entry
+            required property int index
             width: pages.width
             height: pages.height
-            source: controller.pageSource(index)
-            onZoomedChanged: if (index === controller.index) pages.currentZoomed = zoomed
+            sourceComponent: controller.isPicture(index) ? pictureEntry : fileEntry
+            Component {
+                id: pictureEntry
+                GalleryImagePage {
+                    source: controller.pageSource(entry.index)
+                    onZoomedChanged: if (entry.index === controller.index) pages.currentZoomed = zoomed
+                }
+            }
+            Component {
+                id: fileEntry
+                GalleryFilePage {
+                    controller: page.controller
+                    index: entry.index
+                }
+            }
         }
         // Only the user's swipes and the buttons' slides move the index;
         // placing the view (start, resize) follows the index instead.

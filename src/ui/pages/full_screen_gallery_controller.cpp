@@ -1,8 +1,18 @@
 #include "full_screen_gallery_controller.h"
 
+#include "attachment_opener.h"
+#include "file_manager_controller.h"
+#include "models/post_file.h"
+#include "services/download_manager.h"
+
+#include <QFileInfo>
 #include <algorithm>
 
-FullScreenGalleryController::FullScreenGalleryController(QObject *parent) : QObject(parent) { }
+FullScreenGalleryController::FullScreenGalleryController(QObject *parent) : QObject(parent)
+{
+    connect(DownloadManager::instance(), &DownloadManager::completed, this,
+        &FullScreenGalleryController::onDownloadCompleted);
+}
 
 QVariantList FullScreenGalleryController::sources() const
 {
@@ -15,14 +25,30 @@ QVariantList FullScreenGalleryController::sources() const
 void FullScreenGalleryController::setSources(const QVariantList &sources)
 {
     QList<ImageSource> list;
-    for (const QVariant &v : sources)
-        list.append(ImageSource::fromMap(v.toMap()));
-    setImageSources(list);
+    QStringList types;
+    QStringList names;
+    for (const QVariant &v : sources) {
+        const QVariantMap map = v.toMap();
+        list.append(ImageSource::fromMap(map));
+        types.append(map.value(QStringLiteral("fileType")).toString());
+        names.append(map.value(QStringLiteral("fileName")).toString());
+    }
+    assign(list, types, names);
 }
 
 void FullScreenGalleryController::setImageSources(const QList<ImageSource> &sources)
 {
+    assign(sources, {}, {});
+}
+
+void FullScreenGalleryController::assign(
+    const QList<ImageSource> &sources, const QStringList &types, const QStringList &names)
+{
     m_sources = sources;
+    m_types = types;
+    m_names = names;
+    ++m_revision;
+    emit entriesChanged();
     emit sourcesChanged();
     setIndex(m_startIndex);
     emit indexChanged();
@@ -62,6 +88,71 @@ QString FullScreenGalleryController::pageSource(int index) const
         return {};
     const ImageSource &s = m_sources.at(index);
     return s.url.isEmpty() ? s.file : s.url;
+}
+
+QString FullScreenGalleryController::entryType(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const QString given = m_types.value(index);
+    if (!given.isEmpty())
+        return given;
+    // Without a type, the entry's address tells it, as for an attachment.
+    PostFile f;
+    f.UrlAddress = pageSource(index);
+    return f.fileType();
+}
+
+QString FullScreenGalleryController::entryName(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const QString name = m_names.value(index);
+    return name.isEmpty() ? m_sources.at(index).title : name;
+}
+
+bool FullScreenGalleryController::canOpen(int index) const
+{
+    if (index < 0 || index >= count())
+        return false;
+    const QString type = entryType(index);
+    const ImageSource &s = m_sources.at(index);
+    if (!AttachmentOpener::viewerPage(type, !s.file.isEmpty()).isEmpty())
+        return !s.file.isEmpty() || !s.url.isEmpty();
+    return AttachmentOpener::mayOpenWithSystem(s.file);
+}
+
+void FullScreenGalleryController::openEntry(int index)
+{
+    if (!canOpen(index))
+        return;
+    const QString type = entryType(index);
+    const ImageSource &s = m_sources.at(index);
+    if (type == QLatin1String("image"))
+        return; // shown on its page already
+    const QString page = AttachmentOpener::viewerPage(type, !s.file.isEmpty());
+    if (page.isEmpty())
+        AttachmentOpener::openWithSystem(s.file);
+    else
+        emit openViewer(page, AttachmentOpener::viewerProperties(type, s.file, s.url));
+}
+
+void FullScreenGalleryController::onDownloadCompleted(const QString &name, const QString &path)
+{
+    bool touched = false;
+    for (int i = 0; i < m_names.size() && i < m_sources.size(); ++i) {
+        if (m_names.at(i).isEmpty() || m_names.at(i) != name)
+            continue;
+        m_sources[i] = ImageSource::local(path, m_sources.at(i).title,
+            FileManagerController::translate(QStringLiteral("Size")) + QStringLiteral(": ")
+                + FileManagerController::_getFileSizeText(QFileInfo(path).size()));
+        touched = true;
+    }
+    if (!touched)
+        return;
+    ++m_revision;
+    emit entriesChanged();
+    emit indexChanged(); // the caption
 }
 
 void FullScreenGalleryController::_goToNext()

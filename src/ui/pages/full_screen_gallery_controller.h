@@ -11,6 +11,12 @@
 // The gallery's state: its entries, the page shown (`index`, which follows
 // the view) and the two buttons. A button asks the view to move by
 // pageRequested; the view reports the page it settles on through setIndex.
+//
+// Entries may say their attachment's type ("fileType") and file name
+// ("fileName"). An entry that is not a picture is not loaded as one: its
+// page offers to open it (openEntry). An entry whose file finishes
+// downloading while the gallery is open becomes a local entry with its
+// size in the caption.
 class FullScreenGalleryController : public QObject
 {
     Q_OBJECT
@@ -24,6 +30,8 @@ class FullScreenGalleryController : public QObject
     Q_PROPERTY(bool canGoNext READ canGoNext NOTIFY indexChanged)
     Q_PROPERTY(QString title READ title NOTIFY indexChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY indexChanged)
+    // Changes when an entry changes (a download finished).
+    Q_PROPERTY(int revision READ revision NOTIFY entriesChanged)
 public:
     explicit FullScreenGalleryController(QObject *parent = nullptr);
 
@@ -40,8 +48,21 @@ public:
     QString title() const;
     QString subtitle() const;
 
+    int revision() const { return m_revision; }
+
     // The address a page loads: `url` when set, else the local `file`.
     Q_INVOKABLE QString pageSource(int index) const;
+    // "image", "pdf", "video", "audio" or "other": as given, else by the
+    // entry's address.
+    Q_INVOKABLE QString entryType(int index) const;
+    Q_INVOKABLE bool isPicture(int index) const { return entryType(index) == QLatin1String("image"); }
+    // The entry's file name, else its title.
+    Q_INVOKABLE QString entryName(int index) const;
+    // Whether openEntry does something for this entry.
+    Q_INVOKABLE bool canOpen(int index) const;
+    // A viewer for the entry (its downloaded copy, else online); a
+    // downloaded file without a viewer goes to the system.
+    Q_INVOKABLE void openEntry(int index);
     Q_INVOKABLE void _goToNext();
     Q_INVOKABLE void _goToPrevious();
 
@@ -64,9 +85,18 @@ signals:
     void indexChanged();
     // The view should animate to this page (300 ms, ease in-out).
     void pageRequested(int index);
+    void entriesChanged();
+    // A viewer to push: the QML file in the module and its properties.
+    void openViewer(const QString &page, const QVariantMap &properties);
 
 private:
+    void assign(const QList<ImageSource> &sources, const QStringList &types, const QStringList &names);
+    void onDownloadCompleted(const QString &name, const QString &path);
+
     QList<ImageSource> m_sources;
+    QStringList m_types;
+    QStringList m_names;
+    int m_revision = 0;
     int m_startIndex = 0;
     int m_index = 0;
 };

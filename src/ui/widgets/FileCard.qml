@@ -5,7 +5,9 @@ import QtQuick.Layouts
 import Velorin
 
 // One attachment in the file manager: type icon, title, size or progress,
-// and its actions ("View file" or "Download File", and "Online viewing").
+// and its actions ("View file" or "Download File", or "Cancel download"
+// while it downloads, and "Online viewing"; a downloaded file without a
+// viewer of ours adds "Open with the system" and "Show in folder").
 Pane {
     id: fileCard
     objectName: "fileCard"
@@ -16,6 +18,9 @@ Pane {
     signal download()
     signal openLocal()
     signal openOnline()
+    signal cancelDownload()
+    signal openWithSystem()
+    signal showInFolder()
 
     padding: 0
     topPadding: 4
@@ -91,6 +96,33 @@ Pane {
             ToolTip.text: ContextExtension.translate("Download File")
             contentItem: MediaIcon { name: "download"; color: ContextExtension.colorScheme.primary }
             onClicked: fileCard.download()
+        }
+        ToolButton {
+            objectName: "cancelDownloadButton"
+            Accessible.name: ContextExtension.translate("Cancel download")
+            visible: !!fileCard.card.downloading
+            ToolTip.visible: hovered
+            ToolTip.text: ContextExtension.translate("Cancel download")
+            contentItem: MediaIcon { name: "close"; color: ContextExtension.colorScheme.primary }
+            onClicked: fileCard.cancelDownload()
+        }
+        ToolButton {
+            objectName: "openWithSystemButton"
+            Accessible.name: ContextExtension.translate("Open with the system")
+            visible: !!fileCard.card.canOpenWithSystem
+            ToolTip.visible: hovered
+            ToolTip.text: ContextExtension.translate("Open with the system")
+            contentItem: MediaIcon { name: "launch"; color: ContextExtension.colorScheme.primary }
+            onClicked: fileCard.openWithSystem()
+        }
+        ToolButton {
+            objectName: "showInFolderButton"
+            Accessible.name: ContextExtension.translate("Show in folder")
+            visible: !!fileCard.card.canShowInFolder
+            ToolTip.visible: hovered
+            ToolTip.text: ContextExtension.translate("Show in folder")
+            contentItem: MediaIcon { name: "folder_open"; color: ContextExtension.colorScheme.primary }
+            onClicked: fileCard.showInFolder()
         }
         ToolButton {
             objectName: "onlineViewingButton"

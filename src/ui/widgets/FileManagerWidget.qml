@@ -99,6 +99,9 @@ Item {
                             onDownload: controller.downloadFile(modelData)
                             onOpenLocal: controller.openFile(modelData)
                             onOpenOnline: controller.openOnline(modelData)
+                            onCancelDownload: controller.cancelDownload(modelData)
+                            onOpenWithSystem: controller.openWithSystem(modelData)
+                            onShowInFolder: controller.showInFolder(modelData)
                         }
                     }
                 }

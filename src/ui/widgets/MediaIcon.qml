@@ -20,10 +20,12 @@ Text {
         "close": "\ue5cd",
         "download": "\ue2c4",
         "error_outline": "\ue001",
+        "folder_open": "\ue2c8",
         "fullscreen": "\ue5d0",
         "fullscreen_exit": "\ue5d1",
         "image": "\ue3f4",
         "insert_drive_file": "\ue24d",
+        "launch": "\ue895",
         "open_in_new": "\ue89e",
         "pause": "\ue034",
         "picture_as_pdf": "\ue415",
@@ -31,6 +33,9 @@ Text {
         "stop": "\ue047",
         "video_library": "\ue04a",
         "visibility": "\ue8f4",
+        "zoom_in": "\ue8ff",
+        "zoom_out": "\ue900",
+        "aspect_ratio": "\ue85b",
         "volume_off": "\ue04f",
         "volume_up": "\ue050"
     })
@@ -54,8 +59,11 @@ Text {
     height: size
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
+    // The icon font turns some glyphs round by itself when they are laid
+    // out right to left; those are flipped only to undo that.
+    readonly property var fontMirrored: ({ "chevron_right": true })
     transform: Scale {
         origin.x: icon.width / 2
-        xScale: icon.mirrorInRtl && ContextExtension.isRtl ? -1 : 1
+        xScale: ContextExtension.isRtl && icon.mirrorInRtl !== (icon.fontMirrored[icon.name] === true) ? -1 : 1
     }
 }

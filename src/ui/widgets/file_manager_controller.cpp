@@ -1,10 +1,12 @@
 #include "file_manager_controller.h"
 
+#include "attachment_opener.h"
+#include "helper/when_finished.h"
 #include "l10n/localization_scope.h"
 #include "services/download_folder.h"
+#include "services/download_manager.h"
 #include "services/file_downloader_service.h"
 #include "services/network.h"
-#include "helper/when_finished.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +43,38 @@ FileManagerController::FileManagerController(QObject *parent) : QObject(parent)
         emit groupsChanged();
         emit cardsChanged();
     });
+    DownloadManager *downloads = DownloadManager::instance();
+    connect(downloads, &DownloadManager::changed, this, [this](const QString &name) {
+        if (m_names.contains(name))
+            emit cardsChanged();
+    });
+    connect(downloads, &DownloadManager::completed, this, &FileManagerController::onDownloadCompleted);
+    connect(downloads, &DownloadManager::failed, this, [this](const QString &name, const QString &message) {
+        if (!m_names.contains(name))
+            return;
+        emit cardsChanged();
+        emit showMessage(translate(QStringLiteral("Error downloading")) + QStringLiteral(": ") + message);
+    });
+}
+
+bool FileManagerController::isDownloading(int index) const
+{
+    return DownloadManager::instance()->isRunning(localName(index));
+}
+
+void FileManagerController::onDownloadCompleted(const QString &name, const QString &path)
+{
+    if (!m_names.contains(name))
+        return;
+    m_localFiles.insert(name, path);
+    // The gallery's captions follow: a downloaded picture shows its size.
+    if (m_ready) {
+        for (int i = 0; i < m_names.size(); ++i)
+            if (m_names.at(i) == name && i < m_imageSources.size())
+                m_imageSources[i] = imageSourceAt(i);
+        emit imageSourcesChanged();
+    }
+    emit cardsChanged();
 }
 
 FileManagerController::~FileManagerController() = default;
@@ -89,7 +123,6 @@ void FileManagerController::setPostFiles(const QList<PostFile> &files)
         m_names.append(plain.isEmpty() ? name : plain);
         m_types.append(f.fileType());
     }
-    m_progress.clear();
     m_remoteSizes.clear();
     m_sizePending.clear();
     emit filesChanged();
@@ -119,42 +152,58 @@ QFuture<void> FileManagerController::_checkExistingFiles()
                 found.insert(entry.fileName(), entry.absoluteFilePath());
         return found;
     });
-    whenFinished(this, scan, [this, applied](const QHash<QString, QString> &found) {
-        // Downloads finished meanwhile keep their entries.
-        for (auto it = found.begin(); it != found.end(); ++it)
-            if (!m_localFiles.contains(it.key()))
-                m_localFiles.insert(it.key(), it.value());
-        m_ready = true;
-        _loadImageSources();
-        emit readyChanged();
-        emit cardsChanged();
-        applied->finish();
-    }, [applied] { applied->finish(); });
+    whenFinished(
+        this, scan,
+        [this, applied](const QHash<QString, QString> &found) {
+            // Downloads finished meanwhile keep their entries.
+            for (auto it = found.begin(); it != found.end(); ++it)
+                if (!m_localFiles.contains(it.key()))
+                    m_localFiles.insert(it.key(), it.value());
+            m_ready = true;
+            _loadImageSources();
+            emit readyChanged();
+            emit cardsChanged();
+            applied->finish();
+        },
+        [applied] { applied->finish(); });
     return applied->future();
+}
+
+ImageSource FileManagerController::imageSourceAt(int index) const
+{
+    const PostFile &f = m_files.at(index);
+    const QString local = m_localFiles.value(m_names.at(index));
+    if (!local.isEmpty())
+        return ImageSource::local(local, f.Title,
+            translate(QStringLiteral("Size")) + QStringLiteral(": ")
+                + _getFileSizeText(QFileInfo(local).size()));
+    return ImageSource::online(
+        f.UrlAddress, f.Title, translate(QStringLiteral("Online file - download to save")));
 }
 
 void FileManagerController::_loadImageSources()
 {
     m_imageSources.clear();
-    for (int i = 0; i < m_files.size(); ++i) {
-        const PostFile &f = m_files.at(i);
-        const QString local = m_localFiles.value(m_names.at(i));
-        if (!local.isEmpty())
-            m_imageSources.append(ImageSource::local(local, f.Title,
-                translate(QStringLiteral("Size")) + QStringLiteral(": ")
-                    + _getFileSizeText(QFileInfo(local).size())));
-        else
-            m_imageSources.append(ImageSource::online(
-                f.UrlAddress, f.Title, translate(QStringLiteral("Online file - download to save"))));
-    }
+    for (int i = 0; i < m_files.size(); ++i)
+        m_imageSources.append(imageSourceAt(i));
     emit imageSourcesChanged();
 }
 
+// The gallery's entries, each with what the gallery needs beyond the
+// picture: the attachment's type (entries that are not pictures offer to
+// open instead) and its file name (a download finishing while the gallery
+// is open turns the entry local).
 QVariantList FileManagerController::imageSourcesList() const
 {
     QVariantList list;
-    for (const ImageSource &s : m_imageSources)
-        list.append(s.toMap());
+    for (int i = 0; i < m_imageSources.size(); ++i) {
+        QVariantMap entry = m_imageSources.at(i).toMap();
+        if (i < m_files.size()) {
+            entry.insert(QStringLiteral("fileType"), m_types.at(i));
+            entry.insert(QStringLiteral("fileName"), m_names.at(i));
+        }
+        list.append(entry);
+    }
     return list;
 }
 
@@ -209,20 +258,28 @@ QString FileManagerController::sizeText(int index) const
 
 QVariantList FileManagerController::cards() const
 {
+    const DownloadManager *downloads = DownloadManager::instance();
     QVariantList list;
     for (int i = 0; i < m_files.size(); ++i) {
         const PostFile &f = m_files.at(i);
-        const bool downloading = m_downloading.value(m_names.at(i));
+        const QString local = m_localFiles.value(m_names.at(i));
+        const bool downloading = downloads->isRunning(m_names.at(i));
+        const bool other = m_types.at(i) == QLatin1String("other");
         list.append(QVariantMap{
             {QStringLiteral("index"), i},
             {QStringLiteral("title"), f.Title},
             {QStringLiteral("fileType"), m_types.at(i)},
             {QStringLiteral("fileName"), m_names.at(i)},
-            {QStringLiteral("isLocal"), m_localFiles.contains(m_names.at(i))},
+            {QStringLiteral("isLocal"), !local.isEmpty()},
             {QStringLiteral("downloading"), downloading},
             // The fraction received, or -1 while the total is not known.
-            {QStringLiteral("progress"), downloading ? m_progress.value(i, -1.0) : -1.0},
+            {QStringLiteral("progress"), downloading ? downloads->fraction(m_names.at(i)) : -1.0},
             {QStringLiteral("sizeText"), sizeText(i)},
+            // A downloaded file of a type without a viewer goes to the
+            // system (unless it is a program) or is shown in its folder.
+            {QStringLiteral("canOpenWithSystem"),
+                other && !local.isEmpty() && AttachmentOpener::mayOpenWithSystem(local)},
+            {QStringLiteral("canShowInFolder"), other && !local.isEmpty()},
         });
     }
     return list;
@@ -272,42 +329,30 @@ QFuture<void> FileManagerController::_downloadFile(int index)
 {
     if (index < 0 || index >= m_files.size())
         return QtFuture::makeReadyFuture();
-    const QString name = m_names.at(index);
-    m_downloading.insert(name, true);
-    m_progress.insert(index, 0.0);
-    emit cardsChanged();
+    // The download belongs to the program, not to this view: it goes on
+    // and saves its file when the view closes, and any file manager
+    // showing this name follows it (see the constructor).
+    return DownloadManager::instance()->start(
+        m_names.at(index), m_files.at(index).UrlAddress, &FileManagerController::translate);
+}
 
-    // The service outlives this view when it closes: it still saves its
-    // file, and only stops reporting here.
-    QPointer<FileManagerController> self(this);
-    auto *service = new FileDownloaderService(
-        &FileManagerController::translate,
-        [self, index](qint64 received, qint64 total) {
-            if (!self)
-                return;
-            self->m_progress.insert(index, total > 0 ? double(received) / double(total) : -1.0);
-            emit self->cardsChanged();
-        },
-        [self, index, name](const QString &file) {
-            if (!self)
-                return;
-            self->m_localFiles.insert(name, file);
-            self->m_downloading.insert(name, false);
-            self->m_progress.remove(index);
-            emit self->cardsChanged();
-        },
-        [self, index, name](const QString &message) {
-            if (!self)
-                return;
-            self->m_downloading.insert(name, false);
-            self->m_progress.remove(index);
-            emit self->cardsChanged();
-            emit self->showMessage(
-                translate(QStringLiteral("Error downloading")) + QStringLiteral(": ") + message);
-        },
-        m_files.at(index).UrlAddress);
-    connect(service, &FileDownloaderService::finished, service, &QObject::deleteLater);
-    return service->startDownload();
+void FileManagerController::cancelDownload(int index)
+{
+    if (index >= 0 && index < m_files.size())
+        DownloadManager::instance()->cancel(m_names.at(index));
+}
+
+// Only for files that no viewer of ours shows: the others open in it.
+void FileManagerController::openWithSystem(int index)
+{
+    if (index >= 0 && index < m_files.size() && m_types.at(index) == QLatin1String("other"))
+        AttachmentOpener::openWithSystem(localPath(index));
+}
+
+void FileManagerController::showInFolder(int index)
+{
+    if (index >= 0 && index < m_files.size() && m_types.at(index) == QLatin1String("other"))
+        AttachmentOpener::showInFolder(localPath(index));
 }
 
 QFuture<void> FileManagerController::_downloadAllFiles(const QString &type)
@@ -345,33 +390,23 @@ void FileManagerController::openFile(int index)
     if (local.isEmpty())
         return;
     const QString &type = m_types.at(index);
+    const QString page = AttachmentOpener::viewerPage(type, true);
     if (type == kImage)
         // One gallery entry per attachment, so the position is the page.
-        emit openViewer(QStringLiteral("FullScreenGallery.qml"),
-            {{QStringLiteral("sources"), imageSourcesList()}, {QStringLiteral("startIndex"), index}});
-    else if (type == kPdf)
-        emit openViewer(QStringLiteral("PdfViewerWidget.qml"), {{QStringLiteral("file"), local}});
-    else if (type == kVideo)
-        emit openViewer(QStringLiteral("VideoPlayerWidget.qml"), {{QStringLiteral("filePath"), local}});
-    else if (type == kAudio)
-        emit openViewer(QStringLiteral("AudioPlayerWidget.qml"), {{QStringLiteral("file"), local}});
+        emit openViewer(
+            page, {{QStringLiteral("sources"), imageSourcesList()}, {QStringLiteral("startIndex"), index}});
+    else if (!page.isEmpty())
+        emit openViewer(page, AttachmentOpener::viewerProperties(type, local, {}));
 }
 
 void FileManagerController::openOnline(int index)
 {
     if (index < 0 || index >= m_files.size())
         return;
-    const QString &url = m_files.at(index).UrlAddress;
     const QString &type = m_types.at(index);
-    const QVariantMap properties{{QStringLiteral("url"), url}};
-    if (type == kImage)
-        emit openViewer(QStringLiteral("ImageViewerWidget.qml"), properties);
-    else if (type == kPdf)
-        emit openViewer(QStringLiteral("PdfViewerWidget.qml"), properties);
-    else if (type == kVideo)
-        emit openViewer(QStringLiteral("VideoPlayerWidget.qml"), properties);
-    else if (type == kAudio)
-        emit openViewer(QStringLiteral("AudioPlayerWidget.qml"), properties);
+    const QString page = AttachmentOpener::viewerPage(type, false);
+    if (!page.isEmpty())
+        emit openViewer(page, AttachmentOpener::viewerProperties(type, {}, m_files.at(index).UrlAddress));
 }
 
 QString FileManagerController::_getFileTypeName(const QString &fileType)

@@ -14,8 +14,10 @@
 #include <memory>
 
 // The state behind FileManagerWidget: which attachments are already in the
-// download folder, their sizes, the running downloads and their progress,
-// the groups by type, and which viewer opens an attachment.
+// download folder, their sizes, the groups by type, and which viewer opens
+// an attachment. The downloads themselves live in DownloadManager, so a
+// file manager opened again (the sheet reopened, the post read again)
+// shows a running download as it goes on.
 //
 // Attachments are addressed by their position in the input list. The view
 // reads `groups` (one entry per type, in order of first occurrence) and
@@ -57,7 +59,9 @@ public:
     // The name under which an attachment is looked up in the folder.
     QString localName(int index) const { return m_names.value(index); }
     bool isLocal(int index) const { return m_localFiles.contains(localName(index)); }
-    bool isDownloading(int index) const { return m_downloading.value(localName(index)); }
+    bool isDownloading(int index) const;
+    // The downloaded copy's path, or "".
+    QString localPath(int index) const { return m_localFiles.value(localName(index)); }
 
     Q_INVOKABLE void toggleGroup(const QString &type);
     Q_INVOKABLE void expandAll();
@@ -68,8 +72,17 @@ public:
     Q_INVOKABLE void downloadAllFiles(const QString &type) { _downloadAllFiles(type); }
     Q_INVOKABLE void openFile(int index);
     Q_INVOKABLE void openOnline(int index);
+    // Stops the running download of the attachment's file (its temporary
+    // file is removed; the card offers "Download File" again).
+    Q_INVOKABLE void cancelDownload(int index);
+    // A downloaded file without a viewer of ours: the system's program
+    // for it, or its folder.
+    Q_INVOKABLE void openWithSystem(int index);
+    Q_INVOKABLE void showInFolder(int index);
 
-    // Completes when the transfer has begun (or failed to).
+    // Completes when the transfer has begun (or failed to). A download of
+    // the same file name already running (started here, by another file
+    // manager or before this one opened) is not started again.
     QFuture<void> _downloadFile(int index);
     // Starts, one after another, every attachment of the group that is not
     // local yet; completes when the last one has begun.
@@ -101,14 +114,14 @@ private:
     QString sizeText(int index) const;
     void _loadImageSources();
     void chainDownloads(QList<int> queue, std::shared_ptr<QPromise<void>> done);
+    ImageSource imageSourceAt(int index) const;
+    void onDownloadCompleted(const QString &name, const QString &path);
 
     QList<PostFile> m_files;
     QStringList m_names;
     QStringList m_types;
     bool m_ready = false;
     QHash<QString, QString> m_localFiles; // name -> absolute path
-    QHash<QString, bool> m_downloading; // name -> running
-    QHash<int, double> m_progress; // position -> fraction, < 0 when the total is unknown
     QHash<int, qint64> m_remoteSizes; // position -> bytes by HEAD, -1 when unknown
     QSet<int> m_sizePending;
     QSet<QString> m_expanded;
