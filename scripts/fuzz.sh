@@ -32,7 +32,7 @@ for t in "${targets[@]}"; do
   "${run[@]}" env ASAN_OPTIONS=detect_leaks=1 "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/crashes/$t-" \
     "$dir/corpus-$t" "fuzz/corpus/$t" > "$log" 2>&1 || code=$?
-  grep -E "^(#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY|stat::number_of_executed_units|stat::peak_rss_mb|Test unit written)" "$log" || true
+  grep -aE "^(#[0-9]+[[:space:]]+DONE|==[0-9]+==ERROR|SUMMARY|stat::number_of_executed_units|stat::peak_rss_mb|Test unit written)" "$log" || true
   [ "$code" -eq 0 ] || { echo "!! $t failed (exit $code), see $log"; status=1; }
 done
 exit $status
