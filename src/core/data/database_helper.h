@@ -70,6 +70,10 @@ public:
     // Library catalogue.
     QFuture<BookDetails> getBookDetails(qint64 bookId);
     QFuture<std::optional<BookContent>> getBookContent(qint64 bookId);
+    // The book and the first whole lines of its text within `maxUnits`
+    // UTF-16 units (none when its first line is longer), reading no more
+    // of the text than that. Fails as getBookDetails does without a book.
+    QFuture<BookOpening> getBookOpening(qint64 bookId, int maxUnits);
     QFuture<QList<BookFile>> getBookFiles(qint64 bookId);
     QFuture<QList<Book>> getBooksByCategory(qint64 bookCategoryId);
     QFuture<QList<Book>> getBooksByAuthor(qint64 authorId);
