@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(VelorinPlugin)
 
@@ -60,6 +61,13 @@ bool nextFrame(QQuickWindow *window)
     const bool ok = waitFor([&] { return swapped; }, 10000);
     QObject::disconnect(c);
     return ok;
+}
+
+// Bytes handed out by malloc now (not what it keeps for later).
+double mallocInUseMb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024 * 1024);
 }
 
 double residentMb()
@@ -130,6 +138,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 5; ++i)
         nextFrame(window);
     const double idleMb = residentMb();
+    const double idleMallocMb = mallocInUseMb();
 
     auto show = [&](const QString &qml, const QVariantMap &properties) {
         QVariant page;
@@ -177,8 +186,10 @@ int main(int argc, char *argv[])
     }
     const qint64 bookId = largest.first().value(QStringLiteral("id")).toLongLong();
     const double bookMb = largest.first().value(QStringLiteral("n")).toDouble() * 2 / (1024 * 1024);
-    QList<double> open, whole, frequent, rare, lastSubject, lastFootnote, frames;
-    double openMb = 0, afterMb = 0;
+    QList<double> read, open, whole, frequent, rare, lastSubject, lastFootnote, frames;
+    double openMb = 0, afterMb = 0, searchMb = 0;
+    QList<double> pagingMb, pagingMallocMb;
+    QList<int> pagingEdits;
     int frequentMatches = 0, rareMatches = 0;
     for (int r = 0; r < rounds; ++r) {
         show(QStringLiteral("HomePage.qml"), {});
@@ -189,7 +200,9 @@ int main(int argc, char *argv[])
             {{QStringLiteral("bookId"), bookId}, {QStringLiteral("pageType"), QStringLiteral("Book")}});
         auto *c = page->property("controller").value<BookDetailsController *>();
         auto *text = page->property("styledText").value<QQuickItem *>();
-        waitFor([&] { return !c->loading() && text->property("count").toInt() > 0; }, 60000);
+        waitFor([&] { return !c->loading(); }, 60000);
+        read.append(t.nsecsElapsed() / 1e6);
+        waitFor([&] { return text->property("count").toInt() > 0; }, 60000);
         nextFrame(window);
         open.append(t.nsecsElapsed() / 1e6);
         waitFor([&] { return c->wholeTextShown(); }, 120000);
@@ -236,9 +249,14 @@ int main(int argc, char *argv[])
         rareMatches = c->matchCount();
         field->setProperty("text", QString());
         nextFrame(window);
+        searchMb = std::max(searchMb, residentMb());
 
+        // The jumps start from the top of the book, as from the subject menu
+        // of a book just opened.
         const QStringList subjects = c->subjects();
         if (!subjects.isEmpty()) {
+            QMetaObject::invokeMethod(text, "positionViewAtBeginning");
+            nextFrame(window);
             t.restart();
             QVariant ignored;
             QMetaObject::invokeMethod(
@@ -249,6 +267,8 @@ int main(int argc, char *argv[])
         }
         const QVariantList notes = c->footnotes();
         if (!notes.isEmpty()) {
+            QMetaObject::invokeMethod(text, "positionViewAtBeginning");
+            nextFrame(window);
             t.restart();
             QVariant ignored;
             QMetaObject::invokeMethod(page, "_scrollToFootnote", Q_RETURN_ARG(QVariant, ignored),
@@ -267,6 +287,12 @@ int main(int argc, char *argv[])
                 QMetaObject::invokeMethod(text, "scrollBy", Q_ARG(QVariant, text->height() - 48));
                 nextFrame(window);
                 frames.append(t.nsecsElapsed() / 1e6);
+                if (i % 500 == 499) {
+                    pagingEdits.append(
+                        int(text->findChildren<QQuickItem *>(QStringLiteral("styledTextEdit")).size()));
+                    pagingMb.append(residentMb() - idleMb);
+                    pagingMallocMb.append(mallocInUseMb() - idleMallocMb);
+                }
                 if (qAbs(text->property("contentY").toDouble() - before) < 1)
                     break;
             }
@@ -278,6 +304,7 @@ int main(int argc, char *argv[])
         qlonglong(bookId), bookMb, gridBooks);
     report("library screen to the author list on screen", toList);
     report("author to the full book grid", toGrid);
+    report("open the largest book: push to text read", read);
     report("open the largest book: push to first text frame", open);
     report("open the largest book: push to whole text shown", whole);
     report(qPrintable(QStringLiteral("search, frequent word (%1 matches)").arg(frequentMatches)), frequent);
@@ -290,7 +317,30 @@ int main(int argc, char *argv[])
             "paging top to bottom, frame time", frames[frames.size() / 2],
             frames[std::min<qsizetype>(frames.size() - 1, frames.size() * 99 / 100)], frames.last(),
             qlonglong(frames.size()));
-    std::printf("resident memory: idle %.0f MB, book open %+.0f MB, after search and paging %+.0f MB\n",
-        idleMb, openMb - idleMb, afterMb - idleMb);
+    std::printf("resident memory: idle %.0f MB, book open %+.0f MB, after searching %+.0f MB,"
+                " after search and paging %+.0f MB\n",
+        idleMb, openMb - idleMb, searchMb - idleMb, afterMb - idleMb);
+    std::printf("resident memory while paging, every 500 pages (MB above idle):");
+    for (double mb : pagingMb)
+        std::printf(" %+.0f", mb);
+    std::printf("; malloc in use:");
+    for (double mb : pagingMallocMb)
+        std::printf(" %+.0f", mb);
+    std::printf("; paragraphs alive:");
+    for (int n : pagingEdits)
+        std::printf(" %d", n);
+    std::printf("\n");
+    // What stays once the book is closed.
+    show(QStringLiteral("HomePage.qml"), {});
+    for (int i = 0; i < 20; ++i)
+        nextFrame(window);
+    engine.collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    nextFrame(window);
+    std::printf("resident memory after closing the book: %+.0f MB (malloc in use %+.0f MB)\n",
+        residentMb() - idleMb, mallocInUseMb() - idleMallocMb);
+    malloc_trim(0);
+    std::printf(
+        "resident memory after closing the book and trimming the heap: %+.0f MB\n", residentMb() - idleMb);
     return 0;
 }

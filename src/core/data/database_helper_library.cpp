@@ -3,6 +3,10 @@
 #include "data/sql.h"
 #include "helper/app_error.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 QFuture<QList<BookCategory>> DatabaseHelper::getParentBookCategoriesByLanguageCode(const QString &languageCode)
 {
     return run<QList<BookCategory>>([languageCode](sqlite3 *db) {
@@ -74,6 +78,64 @@ QFuture<BookDetails> DatabaseHelper::getBookDetails(qint64 bookId)
         details.content = readBookContent(db, bookId);
         details.files = readBookFiles(db, bookId);
         return details;
+    });
+}
+
+QFuture<BookOpening> DatabaseHelper::getBookOpening(qint64 bookId, int maxUnits)
+{
+    return run<BookOpening>([bookId, maxUnits](sqlite3 *db) {
+        const QList<Row> rows
+            = Sql::queryTable(db, QStringLiteral("Book"), QStringLiteral("Id = ?"), {bookId}, QString(), 1);
+        if (rows.isEmpty())
+            throw AppError(QStringLiteral("Book not found"));
+        BookOpening opening;
+        opening.book = Book::fromMap(rows.first());
+        const QList<Row> content
+            = Sql::query(db, QStringLiteral("SELECT Id FROM BookContent WHERE BookId = ? LIMIT 1"), {bookId});
+        if (content.isEmpty()) {
+            opening.wholeText = true;
+            return opening;
+        }
+        const qint64 rowId = content.first().value(QStringLiteral("Id")).toLongLong();
+        // A UTF-8 database hands out the first bytes of a text without
+        // reading the rest of it; a unit of UTF-16 is at least one byte.
+        QByteArray bytes;
+        bool whole = false;
+        sqlite3_blob *blob = nullptr;
+        const QList<Row> encoding = Sql::query(db, QStringLiteral("PRAGMA encoding"));
+        const bool utf8 = !encoding.isEmpty()
+            && encoding.first().value(QStringLiteral("encoding")).toString() == u"UTF-8";
+        if (utf8 && sqlite3_blob_open(db, "main", "BookContent", "Text", rowId, 0, &blob) == SQLITE_OK) {
+            const int size = sqlite3_blob_bytes(blob);
+            const int wanted = std::min(size, std::max(0, maxUnits));
+            bytes.resize(wanted);
+            if (sqlite3_blob_read(blob, bytes.data(), wanted, 0) != SQLITE_OK)
+                bytes.clear();
+            whole = wanted == size;
+            sqlite3_blob_close(blob);
+        } else {
+            if (blob)
+                sqlite3_blob_close(blob);
+            const QList<Row> part = Sql::query(db,
+                QStringLiteral(
+                    "SELECT substr(Text, 1, ?) AS part, length(Text) AS n FROM BookContent WHERE Id = ?"),
+                {std::max(0, maxUnits), rowId});
+            if (!part.isEmpty()) {
+                bytes = part.first().value(QStringLiteral("part")).toString().toUtf8();
+                whole = part.first().value(QStringLiteral("n")).toLongLong() <= maxUnits;
+            }
+        }
+        if (!whole) {
+            // Whole lines only: a line feed never stands inside a character.
+            const qsizetype lineEnd = bytes.lastIndexOf('\n');
+            if (lineEnd >= 0)
+                bytes.truncate(lineEnd);
+            else
+                bytes.clear();
+        }
+        opening.text = QString::fromUtf8(bytes);
+        opening.wholeText = whole;
+        return opening;
     });
 }
 

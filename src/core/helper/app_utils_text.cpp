@@ -1,6 +1,5 @@
 // AppUtils: annotation styles, marker annotations and opening links.
 #include "helper/app_utils.h"
-
 #include "helper/console_log.h"
 #include "helper/url_policy.h"
 
@@ -8,6 +7,7 @@
 #include <QHash>
 #include <QUrl>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -68,35 +68,91 @@ TextStyle AppUtils::getTextStyleForEntity(const QString &type, const StyleTheme 
 }
 
 QList<TextEntity> AppUtils::addSubjectsAndFootnotesToEntities(const QList<Footnote> &footNotes,
-                                                              const QList<TextEntity> &entities,
-                                                              const QStringList &subjects,
-                                                              const QString &text)
+    const QList<TextEntity> &entities, const QStringList &subjects, const QString &text)
 {
     QList<TextEntity> out = entities;
     qint64 next = 0;
     if (!entities.isEmpty()) {
         next = std::max_element(entities.begin(), entities.end(),
-                                [](const TextEntity &a, const TextEntity &b) { return a.Id < b.Id; })
+                   [](const TextEntity &a, const TextEntity &b) { return a.Id < b.Id; })
                    ->Id
-               + 1;
+            + 1;
     }
-    auto addEvery = [&](const QString &needle, const QString &name, qint64 entityId, const QString &type) {
-        // An empty needle would match everywhere; it marks nothing.
-        if (needle.isEmpty())
-            return;
-        for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + needle.size())) {
+    // Every subject's places in one pass over the text rather than a search
+    // per subject: at each place the subjects that begin with its first two
+    // units are compared. A subject's places do not overlap each other (as
+    // searching on after each place found), those of different subjects may.
+    // Ids, list order and entity ids are those of a search per subject.
+    {
+        struct Hit
+        {
+            qsizetype at;
+            int subject;
+        };
+        QList<Hit> hits;
+        std::vector<bool> starts(0x10000, false);
+        QHash<quint32, QList<int>> byPrefix; // first two units (one for a single unit)
+        auto prefixOf = [](QChar a, QChar b) { return (quint32(a.unicode()) << 16) | b.unicode(); };
+        for (int i = 0; i < subjects.size(); ++i) {
+            const QString &subject = subjects[i];
+            if (subject.isEmpty())
+                continue; // an empty needle would match everywhere; it marks nothing
+            starts[subject[0].unicode()] = true;
+            byPrefix[subject.size() == 1 ? prefixOf(subject[0], QChar(0)) : prefixOf(subject[0], subject[1])]
+                .append(i);
+        }
+        if (!byPrefix.isEmpty()) {
+            QList<qsizetype> nextAllowed(subjects.size(), 0);
+            const QChar *data = text.constData();
+            const qsizetype length = text.size();
+            auto tryAll = [&](const QList<int> *candidates, qsizetype at) {
+                if (!candidates)
+                    return;
+                for (int i : *candidates) {
+                    const QString &subject = subjects[i];
+                    if (at < nextAllowed[i] || at + subject.size() > length
+                        || QStringView(data + at, subject.size()) != subject)
+                        continue;
+                    hits.append({at, i});
+                    nextAllowed[i] = at + subject.size();
+                }
+            };
+            for (qsizetype at = 0; at < length; ++at) {
+                if (!starts[data[at].unicode()])
+                    continue;
+                const auto one = byPrefix.constFind(prefixOf(data[at], QChar(0)));
+                const auto two = at + 1 < length ? byPrefix.constFind(prefixOf(data[at], data[at + 1]))
+                                                 : byPrefix.constEnd();
+                if (one == byPrefix.constEnd() || two == byPrefix.constEnd()) {
+                    tryAll(one != byPrefix.constEnd() ? &*one : nullptr, at);
+                    tryAll(two != byPrefix.constEnd() ? &*two : nullptr, at);
+                    continue;
+                }
+                // Both a one-unit and a longer subject start here: in list order.
+                QList<int> both = *one + *two;
+                std::sort(both.begin(), both.end());
+                tryAll(&both, at);
+            }
+        }
+        // Ids as a search per subject hands them out: subject by subject.
+        QList<qint64> firstId(subjects.size() + 1, 0);
+        for (const Hit &h : std::as_const(hits))
+            ++firstId[h.subject + 1];
+        firstId[0] = next;
+        for (int i = 1; i <= subjects.size(); ++i)
+            firstId[i] += firstId[i - 1];
+        for (const Hit &h : std::as_const(hits)) {
             TextEntity e;
-            e.Id = next++;
-            e.EntityName = name;
-            e.EntityId = entityId;
-            e.Type = type;
-            e.Offset = at;
-            e.Length = needle.size();
+            e.Id = firstId[h.subject]++;
+            e.EntityName = QStringLiteral("subject_marker");
+            e.EntityId = subjects.indexOf(subjects[h.subject]);
+            e.Type = QStringLiteral("subject");
+            e.Offset = h.at;
+            e.Length = subjects[h.subject].size();
             out.append(e);
         }
-    };
-    for (const QString &subject : subjects)
-        addEvery(subject, QStringLiteral("subject_marker"), subjects.indexOf(subject), QStringLiteral("subject"));
+        next = firstId[subjects.size()];
+    }
     // Every "[digits]" of the text in one pass, by number, rather than one
     // pass over a long book per footnote; then, per footnote in list order,
     // the places of its marker (the same annotations as searching for each).
@@ -129,12 +185,13 @@ QList<TextEntity> AppUtils::addSubjectsAndFootnotesToEntities(const QList<Footno
             out.append(e);
         }
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
+    std::stable_sort(
+        out.begin(), out.end(), [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
     return out;
 }
 
-void AppUtils::launchURL(const std::optional<QString> &url, const std::function<void(const QString &)> &openFeed)
+void AppUtils::launchURL(
+    const std::optional<QString> &url, const std::function<void(const QString &)> &openFeed)
 {
     if (!url)
         return;

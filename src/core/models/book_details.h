@@ -16,3 +16,12 @@ struct BookDetails
 
     friend bool operator==(const BookDetails &, const BookDetails &) = default;
 };
+
+// The start of a book, read without the rest of its text, for showing a
+// long book while the whole of it is read.
+struct BookOpening
+{
+    Book book;
+    QString text;           // whole lines only (no line feed at its end)
+    bool wholeText = false; // the text has nothing more
+};

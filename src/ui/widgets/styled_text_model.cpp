@@ -59,17 +59,36 @@ bool nearestRunIsRightToLeft(const QList<StyledPiece> &pieces, int at)
 
 int StyledTextModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_blocks.size());
+    return parent.isValid() ? 0 : rows();
 }
 
 QVariant StyledTextModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_blocks.size())
+    if (!index.isValid() || index.row() >= rows())
         return {};
+    if (m_paragraphs) {
+        switch (role) {
+        case KindRole:
+            return QStringLiteral("text");
+        case UrlRole:
+            return QString();
+        case HasUrlRole:
+        case RightToLeftRole:
+            return false;
+        case BlockHeightRole:
+            return 0.0;
+        case VersionRole:
+            return m_revision;
+        default:
+            return {};
+        }
+    }
     const Block &b = m_blocks[index.row()];
     switch (role) {
     case KindRole:
-        return b.kind == Text ? QStringLiteral("text") : b.kind == Image ? QStringLiteral("image") : QStringLiteral("chip");
+        return b.kind == Text ? QStringLiteral("text")
+            : b.kind == Image ? QStringLiteral("image")
+                              : QStringLiteral("chip");
     case UrlRole:
         return b.url;
     case HasUrlRole:
@@ -87,12 +106,8 @@ QVariant StyledTextModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> StyledTextModel::roleNames() const
 {
-    return {{KindRole, "kind"},
-            {UrlRole, "url"},
-            {HasUrlRole, "hasUrl"},
-            {RightToLeftRole, "rightToLeft"},
-            {BlockHeightRole, "blockHeight"},
-            {VersionRole, "version"}};
+    return {{KindRole, "kind"}, {UrlRole, "url"}, {HasUrlRole, "hasUrl"}, {RightToLeftRole, "rightToLeft"},
+        {BlockHeightRole, "blockHeight"}, {VersionRole, "version"}};
 }
 
 void StyledTextModel::setPieces(const QVariant &pieces)
@@ -106,12 +121,18 @@ void StyledTextModel::setSource(QObject *source)
         return;
     disconnect(m_sourceConnection);
     m_source = source;
+    disconnect(m_paragraphsConnection);
     if (source) {
         const QMetaObject *meta = source->metaObject();
+        const QMetaMethod read = metaObject()->method(metaObject()->indexOfMethod("readSource()"));
         const QMetaProperty property = meta->property(meta->indexOfProperty("pieces"));
         if (property.hasNotifySignal())
-            m_sourceConnection = connect(source, property.notifySignal(), this,
-                                         metaObject()->method(metaObject()->indexOfMethod("readSource()")));
+            m_sourceConnection = connect(source, property.notifySignal(), this, read);
+        // A source may hand a long text over paragraph by paragraph.
+        const int paragraphs = meta->indexOfProperty("paragraphs");
+        if (paragraphs >= 0 && meta->property(paragraphs).hasNotifySignal()
+            && meta->property(paragraphs).notifySignal() != property.notifySignal())
+            m_paragraphsConnection = connect(source, meta->property(paragraphs).notifySignal(), this, read);
         readSource();
     }
     emit sourceChanged();
@@ -119,11 +140,109 @@ void StyledTextModel::setSource(QObject *source)
 
 void StyledTextModel::readSource()
 {
-    if (m_source)
-        setPieces(m_source->property("pieces"));
+    if (!m_source)
+        return;
+    const QVariant paragraphs = m_source->property("paragraphs");
+    if (paragraphs.canConvert<StyledParagraphsPtr>() && paragraphs.value<StyledParagraphsPtr>()) {
+        showParagraphs(paragraphs.value<StyledParagraphsPtr>());
+        return;
+    }
+    setPieces(m_source->property("pieces"));
 }
 
-int StyledTextModel::formatFor(const TextStyle &style)
+void StyledTextModel::showParagraphs(StyledParagraphsPtr paragraphs)
+{
+    if (!paragraphs)
+        return render({});
+    if (paragraphs == m_paragraphs)
+        return;
+    const bool freshStyles = m_styles.size() > kMaxStyles;
+    if (freshStyles) {
+        m_styles.clear();
+        m_formats.clear();
+        m_lastStyle = -1;
+    }
+    m_styledRows.clear();
+    m_pieces.clear();
+    m_anchors.clear();
+    if (m_paragraphs && paragraphs->sameTextAs(*m_paragraphs)) {
+        // The same rows in another look: the heights stay but where fonts
+        // changed, and the rows a view shows are written again.
+        const std::optional<QList<int>> changed = paragraphs->metricsChangedFrom(*m_paragraphs);
+        m_paragraphs = std::move(paragraphs);
+        if (!changed) {
+            forgetHeights();
+        } else {
+            for (int row : *changed)
+                if (row >= 0 && row < rows())
+                    forgetHeight(row);
+        }
+        ++m_revision;
+        m_lastRestyle = true;
+        m_lastChangedRows = rows();
+        if (rows() > 0)
+            emit dataChanged(index(0), index(rows() - 1), {VersionRole});
+    } else if (m_paragraphs && paragraphs->extends(*m_paragraphs)) {
+        // More of the same text: the rows shown stay where they are (in
+        // their new look), the rest is added after them.
+        const int before = rows();
+        if (paragraphs->count() > before) {
+            beginInsertRows(QModelIndex(), before, paragraphs->count() - 1);
+            m_paragraphs = std::move(paragraphs);
+            forgetHeights();
+            endInsertRows();
+        } else {
+            m_paragraphs = std::move(paragraphs);
+            forgetHeights();
+        }
+        ++m_revision;
+        m_lastRestyle = false;
+        m_lastChangedRows = rows();
+        if (before > 0)
+            emit dataChanged(index(0), index(before - 1), {VersionRole});
+    } else {
+        beginResetModel();
+        m_blocks.clear();
+        m_paragraphs = std::move(paragraphs);
+        ++m_revision;
+        forgetHeights();
+        m_lastRestyle = false;
+        m_lastChangedRows = rows();
+        endResetModel();
+    }
+    emit piecesChanged();
+}
+
+const StyledTextModel::Block &StyledTextModel::block(int row) const
+{
+    if (!m_paragraphs)
+        return m_blocks[row];
+    auto found = m_styledRows.constFind(row);
+    if (found != m_styledRows.constEnd())
+        return *found;
+    if (m_styledRows.size() >= kStyledRowsKept)
+        m_styledRows.clear();
+    return *m_styledRows.insert(row, makeBlock(row));
+}
+
+StyledTextModel::Block StyledTextModel::makeBlock(int row) const
+{
+    Plan p = plan(m_paragraphs->pieces(row));
+    Block b = p.blocks.isEmpty() ? Block{} : std::move(p.blocks.first());
+    // The paragraph's own text, also when its pieces leave some of it out.
+    b.text = m_paragraphs->text(row);
+    b.length = int(b.text.size());
+    return b;
+}
+
+QPair<int, int> StyledTextModel::anchor(const QString &key) const
+{
+    if (m_paragraphs)
+        return m_paragraphs->anchor(key);
+    return m_anchors.value(key, {-1, -1});
+}
+
+int StyledTextModel::formatFor(const TextStyle &style) const
 {
     // A text has a handful of distinct styles, and neighbouring runs mostly
     // share one: a look at the last one found, then at all of them.
@@ -138,7 +257,8 @@ int StyledTextModel::formatFor(const TextStyle &style)
     return m_lastStyle = int(m_styles.size()) - 1;
 }
 
-StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces, const QList<Block> *existing)
+StyledTextModel::Plan StyledTextModel::plan(
+    const QList<StyledPiece> &pieces, const QList<Block> *existing) const
 {
     Plan p;
     if (pieces.isEmpty()) {
@@ -159,8 +279,9 @@ StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces, co
         case StyledPiece::Anchor:
             // After an embed the anchored run starts the next paragraph.
             if (!p.anchors.contains(piece.key))
-                p.anchors.insert(piece.key, inEmbed ? qMakePair(int(p.blocks.size()), 0)
-                                                    : qMakePair(int(p.blocks.size()) - 1, p.blocks.last().length));
+                p.anchors.insert(piece.key,
+                    inEmbed ? qMakePair(int(p.blocks.size()), 0)
+                            : qMakePair(int(p.blocks.size()) - 1, p.blocks.last().length));
             break;
         case StyledPiece::LineBreak:
             addBlock();
@@ -224,7 +345,8 @@ StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces, co
         p.sameText = p.blocks.size() == existing->size();
         for (qsizetype i = 0; p.sameText && i < p.blocks.size(); ++i) {
             const Block &a = p.blocks[i], &b = existing->at(i);
-            p.sameText = a.kind == b.kind && a.length == b.text.size() && a.url == b.url && a.hasUrl == b.hasUrl;
+            p.sameText
+                = a.kind == b.kind && a.length == b.text.size() && a.url == b.url && a.hasUrl == b.hasUrl;
         }
     }
     return p;
@@ -232,6 +354,15 @@ StyledTextModel::Plan StyledTextModel::plan(const QList<StyledPiece> &pieces, co
 
 void StyledTextModel::render(const QList<StyledPiece> &pieces)
 {
+    if (m_paragraphs) {
+        // From paragraphs back to a list of pieces: nothing carries over.
+        beginResetModel();
+        m_paragraphs.reset();
+        m_styledRows.clear();
+        m_blocks.clear();
+        forgetHeights();
+        endResetModel();
+    }
     m_pieces = pieces;
     // Styles of earlier texts and themes pile up: now and then start afresh,
     // and write every row again with the new table.
@@ -317,7 +448,7 @@ void StyledTextModel::forgetHeight(int row)
 
 void StyledTextModel::forgetHeights()
 {
-    m_heights = QList<double>(m_blocks.size(), -1);
+    m_heights = QList<double>(rows(), -1);
     m_tops = {0};
 }
 
@@ -343,12 +474,12 @@ bool StyledTextModel::sameMetrics(const QList<Run> &a, const QList<Run> &b) cons
 
 double StyledTextModel::rowHeight(int row) const
 {
-    if (row < 0 || row >= m_blocks.size())
+    if (row < 0 || row >= rows())
         return 0;
-    const Block &b = m_blocks[row];
-    if (b.kind == Image)
+    const Kind kind = m_paragraphs ? Text : m_blocks[row].kind;
+    if (kind == Image)
         return kImageBlockHeight;
-    if (b.kind == Chip)
+    if (kind == Chip)
         return kChipBlockHeight;
     // As a TextEdit lays out its document: its font, no margin, wrapping
     // at word boundaries or anywhere, design metrics.
@@ -356,6 +487,7 @@ double StyledTextModel::rowHeight(int row) const
         m_measureDoc = std::make_unique<QTextDocument>();
         m_measureDoc->setDocumentMargin(0);
         m_measureDoc->setUseDesignMetrics(true);
+        m_measureDoc->setUndoRedoEnabled(false);
         QTextOption option = m_measureDoc->defaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_measureDoc->setDefaultTextOption(option);
@@ -364,13 +496,17 @@ double StyledTextModel::rowHeight(int row) const
     if (doc.defaultFont() != m_layoutFont)
         doc.setDefaultFont(m_layoutFont);
     doc.setTextWidth(m_layoutWidth);
-    writeDocument(row, &doc);
+    // Paragraphs measured on the way to a far place are not kept.
+    if (m_paragraphs && !m_styledRows.contains(row))
+        writeBlock(makeBlock(row), row, &doc);
+    else
+        writeDocument(row, &doc);
     return doc.size().height();
 }
 
 double StyledTextModel::rowTopSoon(int row)
 {
-    row = std::clamp(row, 0, int(m_blocks.size()));
+    row = std::clamp(row, 0, rows());
     if (row < m_tops.size() || row - (m_tops.size() - 1) <= kMeasureAtOnce)
         return rowTop(row);
     m_measureTarget = std::max(m_measureTarget, row);
@@ -386,7 +522,7 @@ double StyledTextModel::rowTopSoon(int row)
 
 void StyledTextModel::measureMore()
 {
-    const int target = std::min(m_measureTarget, int(m_blocks.size()));
+    const int target = std::min(m_measureTarget, rows());
     rowTop(std::min(target, int(m_tops.size()) - 1 + kMeasurePerTurn));
     if (m_tops.size() > target) {
         m_measureTarget = -1;
@@ -398,8 +534,8 @@ void StyledTextModel::measureMore()
 
 double StyledTextModel::measuredHeight(int row)
 {
-    if (m_heights.size() != m_blocks.size())
-        m_heights.resize(m_blocks.size(), -1);
+    if (m_heights.size() != rows())
+        m_heights.resize(rows(), -1);
     if (m_heights[row] < 0)
         m_heights[row] = rowHeight(row);
     return m_heights[row];
@@ -412,7 +548,7 @@ void StyledTextModel::measureNextRow()
 
 double StyledTextModel::rowTop(int row)
 {
-    row = std::clamp(row, 0, int(m_blocks.size()));
+    row = std::clamp(row, 0, rows());
     while (m_tops.size() <= row)
         measureNextRow();
     return m_tops[row];
@@ -420,14 +556,14 @@ double StyledTextModel::rowTop(int row)
 
 int StyledTextModel::rowAt(double offset)
 {
-    if (m_blocks.isEmpty())
+    if (rows() == 0)
         return -1;
-    while (m_tops.last() <= offset && m_tops.size() <= m_blocks.size())
+    while (m_tops.last() <= offset && m_tops.size() <= rows())
         measureNextRow();
     // The last top at or above the offset.
     const auto above = std::upper_bound(m_tops.cbegin(), m_tops.cend(), offset);
     const int row = int(above - m_tops.cbegin()) - 1;
-    return std::clamp(row, 0, int(m_blocks.size()) - 1);
+    return std::clamp(row, 0, rows() - 1);
 }
 
 void StyledTextModel::write(int row, QQuickItem *textEdit) const
@@ -445,9 +581,14 @@ void StyledTextModel::write(int row, QQuickItem *textEdit) const
 void StyledTextModel::writeDocument(int row, QTextDocument *doc) const
 {
     doc->clear();
-    if (row < 0 || row >= m_blocks.size())
+    if (row < 0 || row >= rows())
         return;
-    const Block &b = m_blocks[row];
+    writeBlock(block(row), row, doc);
+}
+
+void StyledTextModel::writeBlock(const Block &b, int row, QTextDocument *doc) const
+{
+    doc->clear();
     QTextCursor c(doc);
     c.beginEditBlock();
     c.setBlockFormat(paragraphFormat(b.text));
@@ -467,7 +608,9 @@ void StyledTextModel::writeDocument(int row, QTextDocument *doc) const
 
 QString StyledTextModel::rowText(int row) const
 {
-    return row >= 0 && row < m_blocks.size() ? m_blocks[row].text : QString();
+    if (row < 0 || row >= rows())
+        return QString();
+    return m_paragraphs ? m_paragraphs->text(row) : m_blocks[row].text;
 }
 
 void StyledTextModel::activate(const QString &link)
@@ -478,10 +621,9 @@ void StyledTextModel::activate(const QString &link)
     bool rowOk = false, tapOk = false;
     const int row = parts.size() == 2 ? parts[0].toInt(&rowOk) : -1;
     const int tapIndex = parts.size() == 2 ? parts[1].toInt(&tapOk) : -1;
-    if (!rowOk || !tapOk || row < 0 || row >= m_blocks.size() || tapIndex < 0
-        || tapIndex >= m_blocks[row].taps.size())
+    if (!rowOk || !tapOk || row < 0 || row >= rows() || tapIndex < 0 || tapIndex >= block(row).taps.size())
         return;
-    const TapTarget &tap = m_blocks[row].taps[tapIndex];
+    const TapTarget tap = block(row).taps[tapIndex];
     if (tap.kind == TapTarget::Footnote)
         emit footnoteTapped(tap.footnote.number, tap.footnote.text);
     else if (tap.kind == TapTarget::Link)

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "helper/styled_text_builder.h"
+#include "styled_paragraphs.h"
 
 #include <QAbstractListModel>
 #include <QFont>
 #include <QHash>
 #include <QPointer>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTimer>
-#include <memory>
-#include <QTextCharFormat>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 class QQuickItem;
 
@@ -26,6 +27,10 @@ Q_DECLARE_METATYPE(QList<StyledPiece>)
 // theme switch), the rows keep their place and only the paragraphs whose
 // runs changed are reported changed, so a keystroke in the search box of a
 // long text rewrites a handful of small documents, never the whole text.
+//
+// A text of megabytes is better handed over as StyledParagraphs (a source's
+// `paragraphs` property): the rows are its lines, and a row's runs are made
+// only when a view lays it out or it is measured, and kept for a while.
 class StyledTextModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -45,16 +50,16 @@ class StyledTextModel : public QAbstractListModel
 public:
     enum Role {
         KindRole = Qt::UserRole + 1, // "text", "image" or "chip"
-        UrlRole,                     // image and chip: the address ("" when absent)
+        UrlRole, // image and chip: the address ("" when absent)
         HasUrlRole,
-        RightToLeftRole,  // image and chip: the direction of the text around them
-        BlockHeightRole,  // image and chip: their height
-        VersionRole,      // grows when the row's runs change
+        RightToLeftRole, // image and chip: the direction of the text around them
+        BlockHeightRole, // image and chip: their height
+        VersionRole, // grows when the row's runs change
     };
     static constexpr double kImageBlockHeight = 150 + 2 * 8; // picture and its margins
-    static constexpr double kChipBlockHeight = 48;            // chip, padding and margins
+    static constexpr double kChipBlockHeight = 48; // chip, padding and margins
 
-    explicit StyledTextModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit StyledTextModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -65,6 +70,11 @@ public:
     QObject *source() const { return m_source; }
     void setSource(QObject *source);
     void render(const QList<StyledPiece> &pieces);
+    // The paragraph mode (see StyledParagraphs). The same text in another
+    // look keeps the rows and their measured heights (but those of
+    // `metricsChangedFrom`), and only the rows a view shows are written again.
+    void showParagraphs(StyledParagraphsPtr paragraphs);
+    bool paragraphMode() const { return bool(m_paragraphs); }
 
     qreal layoutWidth() const { return m_layoutWidth; }
     void setLayoutWidth(qreal width);
@@ -91,8 +101,8 @@ public:
     void writeDocument(int row, QTextDocument *doc) const;
     // The row of an anchor's key and its position inside that row's text;
     // -1 when the key was not placed.
-    Q_INVOKABLE int anchorRow(const QString &key) const { return m_anchors.value(key, {-1, -1}).first; }
-    Q_INVOKABLE int anchorOffset(const QString &key) const { return m_anchors.value(key, {-1, -1}).second; }
+    Q_INVOKABLE int anchorRow(const QString &key) const { return anchor(key).first; }
+    Q_INVOKABLE int anchorOffset(const QString &key) const { return anchor(key).second; }
     // Called with a TextEdit's activated link: runs the piece's tap.
     Q_INVOKABLE void activate(const QString &link);
     // What a link chip or image shows on tap; the same rules as a run.
@@ -104,6 +114,8 @@ public:
     // reported the changed ones.
     bool lastRenderWasRestyle() const { return m_lastRestyle; }
     int lastChangedRows() const { return m_lastChangedRows; }
+    // Paragraph mode: how many rows' runs are made and kept now.
+    int styledRowsKept() const { return int(m_styledRows.size()); }
 
 signals:
     void piecesChanged();
@@ -116,10 +128,10 @@ signals:
 private:
     struct Run
     {
-        int from;   // inside the row's text
+        int from; // inside the row's text
         int length;
         int format; // index into m_formats
-        int tap;    // index into the row's taps, -1 for none
+        int tap; // index into the row's taps, -1 for none
         friend bool operator==(const Run &, const Run &) = default;
     };
     enum Kind { Text, Image, Chip };
@@ -146,22 +158,35 @@ private:
     // With `existing`, the plan compares the text with those paragraphs
     // instead of copying it (a restyle allocates no text), and stops at the
     // first difference.
-    Plan plan(const QList<StyledPiece> &pieces, const QList<Block> *existing = nullptr);
-    int formatFor(const TextStyle &style);
+    Plan plan(const QList<StyledPiece> &pieces, const QList<Block> *existing = nullptr) const;
+    int formatFor(const TextStyle &style) const;
+    int rows() const { return m_paragraphs ? m_paragraphs->count() : int(m_blocks.size()); }
+    // A row's paragraph: from the list, or made from the paragraphs and kept.
+    const Block &block(int row) const;
+    Block makeBlock(int row) const;
+    void writeBlock(const Block &b, int row, QTextDocument *doc) const;
+    QPair<int, int> anchor(const QString &key) const;
 
     Q_INVOKABLE void readSource();
 
     QPointer<QObject> m_source;
     QMetaObject::Connection m_sourceConnection;
+    QMetaObject::Connection m_paragraphsConnection;
     QList<StyledPiece> m_pieces;
     QList<Block> m_blocks;
     QHash<QString, QPair<int, int>> m_anchors;
     // One format per distinct style, kept across renders so that equal
     // styles compare equal by index.
     static constexpr int kMaxStyles = 64;
-    QList<TextStyle> m_styles;
-    QList<QTextCharFormat> m_formats; // one per style
-    int m_lastStyle = -1;
+    mutable QList<TextStyle> m_styles;
+    mutable QList<QTextCharFormat> m_formats; // one per style
+    mutable int m_lastStyle = -1;
+    // Paragraph mode: the source, the rows made from it (a few screens'
+    // worth; forgotten all at once beyond that) and the look's revision.
+    static constexpr int kStyledRowsKept = 2048;
+    StyledParagraphsPtr m_paragraphs;
+    mutable QHash<int, Block> m_styledRows;
+    int m_revision = 0;
     qreal m_layoutWidth = 0;
     QFont m_layoutFont;
     // Measuring a paragraph of Persian or Arabic text takes up to half a

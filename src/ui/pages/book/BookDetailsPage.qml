@@ -71,28 +71,26 @@ Page {
         return y < 0 ? -1 : y - styledText.contentY
     }
     // Scrolls so that an anchor stands at `alignment` of the view's height
-    // from its top. Anchors off screen are measured by laying their
-    // paragraph out first; the end of the animation puts the anchor exactly.
+    // from its top. An anchor whose paragraph is laid out is reached by an
+    // animation whose end puts it exactly; any other at once.
     function _scrollToKey(key, alignment, duration) {
         if (key === "")
             return false
-        let inView = _anchorViewY(key)
-        let target
+        const inView = _anchorViewY(key)
         if (inView < 0) {
-            // Off screen: lay its paragraph out to see where the list puts
-            // it, then go back and scroll there.
-            const from = styledText.scrollOffset
+            // Not laid out, so screens away (in a long book, thousands of
+            // them): an animation would only blur past; go there at once
+            // and put the anchor in place.
+            scrollAnimation.stop()
+            _settlingOffset = -1
             if (!styledText.showAnchor(key))
                 return false
-            inView = _anchorViewY(key)
-            if (inView < 0)
-                return false
-            target = styledText.contentY + inView - alignment * styledText.height
-            styledText.scrollTo(from)
-        } else {
-            target = styledText.contentY + inView - alignment * styledText.height
+            _settlingKey = key
+            _settlingAlignment = alignment
+            _settle()
+            return true
         }
-        _animateTo(target, duration, Easing.InOutQuad)
+        _animateTo(styledText.contentY + inView - alignment * styledText.height, duration, Easing.InOutQuad)
         _settlingKey = key
         _settlingAlignment = alignment
         return true
@@ -387,14 +385,37 @@ Page {
                             border.width: 1
                             border.color: page.scheme.outlineVariant
                         }
-                        Repeater {
-                            model: controller.subjects
-                            MenuItem {
+                        // A book may have hundreds of subjects: a list that makes
+                        // only the entries on screen, and only once it is opened.
+                        onOpened: subjectList.forceActiveFocus()
+                        contentItem: ListView {
+                            id: subjectList
+                            objectName: "subjectList"
+                            implicitHeight: Math.min(count * 48, page.height * 0.6)
+                            clip: true
+                            model: subjectMenu.visible ? controller.subjects : null
+                            keyNavigationEnabled: true
+                            highlightMoveDuration: 0
+                            ScrollIndicator.vertical: ScrollIndicator {}
+                            Keys.onReturnPressed: if (currentItem) currentItem.clicked()
+                            Keys.onEnterPressed: if (currentItem) currentItem.clicked()
+                            Keys.onSpacePressed: if (currentItem) currentItem.clicked()
+                            delegate: MenuItem {
                                 required property string modelData
+                                required property int index
+                                width: ListView.view.width
                                 height: 48
                                 text: modelData
                                 font.family: page.bodyFamily
-                                onTriggered: page._scrollToSubject(modelData)
+                                highlighted: ListView.isCurrentItem
+                                Accessible.role: Accessible.MenuItem
+                                Accessible.name: modelData
+                                onClicked: {
+                                    // Closing the menu takes its entries away.
+                                    const subject = modelData
+                                    subjectMenu.close()
+                                    page._scrollToSubject(subject)
+                                }
                             }
                         }
                     }

@@ -5,6 +5,7 @@
 #include "helper/app_utils.h"
 #include "helper/phrase_index.h"
 #include "helper/url_policy.h"
+#include "helper/when_finished.h"
 #include "l10n/localization_scope.h"
 #include "post_detail_controller.h"
 #include "services/history_manager.h"
@@ -134,11 +135,14 @@ void BookDetailsController::_loadData()
 {
     m_loading = true;
     emit loadingChanged();
-    // Every step continues only while this page exists.
-    DatabaseHelper::instance()
-        .getBookDetails(m_bookId)
-        .then(this, [this](BookDetails details) { applyLoaded(std::move(details)); })
-        .onFailed(this, [this] {
+    // Every step continues only while this page exists. The first lines of
+    // the text are read first (and shown if the whole takes longer).
+    whenFinished(this, DatabaseHelper::instance().getBookOpening(m_bookId, kOpeningLength),
+        [this](const BookOpening &opening) { showOpening(opening); });
+    whenFinished(
+        this, DatabaseHelper::instance().getBookDetails(m_bookId),
+        [this](const BookDetails &details) { applyLoaded(details); },
+        [this] {
             // No such book (or no database): the header with its back
             // action and a message instead of a progress ring for ever.
             m_notFound = true;
@@ -147,9 +151,35 @@ void BookDetailsController::_loadData()
         });
 }
 
+void BookDetailsController::showOpening(const BookOpening &opening)
+{
+    // Already read whole, or short enough to wait for.
+    if (m_details || opening.wholeText || opening.text.isEmpty())
+        return;
+    // The book with the start of its text and nothing else yet: no
+    // subjects, footnotes or files, no search until the rest is in.
+    BookDetails start;
+    start.book = opening.book;
+    start.content = BookContent{};
+    start.content->Text = opening.text;
+    m_details = std::move(start);
+    m_book = BookText::make(opening.text, {}, {}, {}, {});
+    m_paragraphs = std::make_shared<BookParagraphs>(m_book, styleTheme());
+    emit bookChanged();
+    emit piecesChanged();
+    m_loading = false;
+    emit loadingChanged();
+}
+
+StyleTheme BookDetailsController::styleTheme() const
+{
+    return m_theme ? *m_theme : PostDetailController::currentStyleTheme();
+}
+
 void BookDetailsController::applyLoaded(BookDetails details)
 {
     m_details = std::move(details);
+    m_wholeText = false;
     m_footnoteKeys.clear();
     m_subjectKeys.clear();
     if (m_details->content) {
@@ -162,19 +192,22 @@ void BookDetailsController::applyLoaded(BookDetails details)
             if (!m_subjectKeys.contains(content.Subjects[i]))
                 m_subjectKeys.insert(content.Subjects[i], QStringLiteral("subject-") + QString::number(i));
         // The folded words are made while the reader looks at the first page.
-        PhraseIndex::buildInBackground(content.Text)
-            .then(this,
-                [this](std::shared_ptr<const PhraseIndex> index) { m_searcher->setIndex(std::move(index)); });
+        whenFinished(this, PhraseIndex::buildInBackground(content.Text),
+            [this](std::shared_ptr<const PhraseIndex> index) { m_searcher->setIndex(std::move(index)); });
     }
     emit bookChanged();
     if (!m_details->content) {
         m_wholeText = true;
+        m_book.reset();
         _buildHighlightedText();
         m_loading = false;
         emit loadingChanged();
         return;
     }
     const BookContent &content = *m_details->content;
+    // The lines are found in one pass; the paragraph view makes the runs of
+    // the ones it lays out.
+    m_book = BookText::make(content.Text, content.Subjects, content.FootNotes, m_footnoteKeys, m_subjectKeys);
     if (content.Text.size() <= kFirstPartLength) {
         showWholeText(AppUtils::addSubjectsAndFootnotesToEntities(
             content.FootNotes, {}, content.Subjects, content.Text));
@@ -182,25 +215,24 @@ void BookDetailsController::applyLoaded(BookDetails details)
         emit loadingChanged();
         return;
     }
-    // A long text: its first paragraphs at once, the rest when the markers
-    // of the whole text are found (a search in a book of several megabytes
-    // per subject and footnote).
-    const qsizetype newline = content.Text.indexOf(u'\n', kFirstPartLength);
-    const QString first = content.Text.left(newline < 0 ? content.Text.size() : newline);
-    const StyleTheme theme = m_theme ? *m_theme : PostDetailController::currentStyleTheme();
-    m_pieces = StyledTextBuilder::buildTextSpansWithKeys(
-        first, {}, theme, content.Subjects, content.FootNotes, m_footnoteKeys, std::nullopt, m_subjectKeys);
+    // A long text is shown at once (after its first lines, if those were
+    // shown); its subject and footnote markers follow from a worker.
+    m_paragraphs = std::make_shared<BookParagraphs>(m_book, styleTheme());
     emit piecesChanged();
-    m_loading = false;
-    emit loadingChanged();
-    QtConcurrent::run([text = content.Text, subjects = content.Subjects, footnotes = content.FootNotes] {
-        return AppUtils::addSubjectsAndFootnotesToEntities(footnotes, {}, subjects, text);
-    }).then(this, [this](QList<TextEntity> markers) { showWholeText(std::move(markers)); });
+    if (m_loading) {
+        m_loading = false;
+        emit loadingChanged();
+    }
+    whenFinished(this,
+        QtConcurrent::run([text = content.Text, subjects = content.Subjects, footnotes = content.FootNotes] {
+            return AppUtils::addSubjectsAndFootnotesToEntities(footnotes, {}, subjects, text);
+        }),
+        [this](const QList<TextEntity> &markers) { showWholeText(markers); });
 }
 
 void BookDetailsController::showWholeText(QList<TextEntity> markers)
 {
-    m_markers = std::move(markers);
+    m_book = m_book->withMarkers(std::move(markers));
     m_wholeText = true;
     const QString query = !m_pendingQuery.isEmpty() ? m_pendingQuery : m_searchQuery;
     m_pendingQuery.clear();
@@ -215,7 +247,7 @@ void BookDetailsController::showWholeText(QList<TextEntity> markers)
 void BookDetailsController::_performSearch(const QString &query)
 {
     if (hasContent() && !m_wholeText) {
-        // Searched as soon as the whole text is shown.
+        // Searched as soon as the markers are in place.
         m_pendingQuery = query;
         return;
     }
@@ -231,9 +263,13 @@ void BookDetailsController::_performSearch(const QString &query)
     }
     const QString &text = m_details->content->Text;
     const QList<PhraseSearchResult> hits = m_searcher->searchNormalized(text, query);
+    m_matches.reserve(hits.size());
     for (const PhraseSearchResult &hit : hits)
         if (!hit.positions.isEmpty())
             m_matches.append({hit.positions.first().start, hit.positions.last().end});
+    // Counted in reading order (the paragraphs find theirs by position).
+    if (!std::is_sorted(m_matches.cbegin(), m_matches.cend()))
+        std::sort(m_matches.begin(), m_matches.end());
     m_query = query;
     m_currentMatch = m_matches.isEmpty() ? 0 : 1;
     emit searchChanged();
@@ -260,52 +296,31 @@ void BookDetailsController::_buildHighlightedText()
 {
     if (hasContent() && !m_wholeText)
         return;
-    if (!hasContent()) {
-        if (!m_pieces.isEmpty()) {
-            m_pieces.clear();
+    if (!hasContent() || !m_book) {
+        if (m_paragraphs) {
+            m_paragraphs.reset();
             emit piecesChanged();
         }
         return;
     }
-    const BookContent &content = *m_details->content;
-    const StyleTheme theme = m_theme ? *m_theme : PostDetailController::currentStyleTheme();
-    QList<TextEntity> highlights;
-    std::optional<QStringList> highlightKeys;
-    if (!m_matches.isEmpty()) {
-        const int length = int(content.Text.size());
-        QStringList keys;
-        keys.reserve(m_matches.size());
-        for (int i = 0; i < m_matches.size(); ++i) {
-            keys.append(QStringLiteral("match-") + QString::number(i));
-            const auto [start, end] = m_matches[i];
-            if (start >= length || end > length)
-                continue;
-            TextEntity e;
-            e.Id = -1;
-            e.EntityName = QStringLiteral("search_highlight");
-            e.EntityId = i;
-            e.Type
-                = m_currentMatch == i + 1 ? QStringLiteral("current_highlight") : QStringLiteral("highlight");
-            e.Offset = start;
-            e.Length = end - start;
-            highlights.append(std::move(e));
-        }
-        std::stable_sort(highlights.begin(), highlights.end(),
-            [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
-        highlightKeys = std::move(keys);
-    }
-    // The matches before the markers at equal offsets, as sorting them all
-    // together would put them; the markers' running numbers do not depend
-    // on the matches (whose ids are -1).
-    QList<TextEntity> entities;
-    entities.reserve(highlights.size() + m_markers.size());
-    std::merge(highlights.begin(), highlights.end(), m_markers.begin(), m_markers.end(),
-        std::back_inserter(entities),
-        [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
-    m_pieces = StyledTextBuilder::buildTextSpansWithMarkers(content.Text, entities, theme, content.Subjects,
-        content.FootNotes, m_footnoteKeys, highlightKeys, m_subjectKeys);
+    // A new look of the same paragraphs: the matches stay positions, and
+    // the view restyles the paragraphs it shows.
+    m_paragraphs = std::make_shared<BookParagraphs>(m_book, styleTheme(), m_matches, m_currentMatch - 1);
     m_renderedScrollOffset = m_lastScrollOffset;
     emit piecesChanged();
+}
+
+QList<StyledPiece> BookDetailsController::pieceList() const
+{
+    if (!m_paragraphs)
+        return {};
+    QStringList keys;
+    for (int i = 0; i < m_matches.size(); ++i)
+        keys.append(QStringLiteral("match-") + QString::number(i));
+    const BookText &book = m_paragraphs->book();
+    return StyledTextBuilder::buildTextSpansWithMarkers(book.text, m_paragraphs->entities(), styleTheme(),
+        book.subjects, book.footnotes, m_footnoteKeys,
+        m_matches.isEmpty() ? std::nullopt : std::optional<QStringList>(keys), m_subjectKeys);
 }
 
 void BookDetailsController::_saveScrollPosition(double offset)

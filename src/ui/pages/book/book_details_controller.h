@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book_paragraphs.h"
 #include "helper/styled_text_builder.h"
 #include "helper/text_search_normalizer.h"
 #include "models/book_details.h"
@@ -43,15 +44,21 @@ class BookDetailsController : public QObject, public QQmlParserStatus
     Q_PROPERTY(int matchCount READ matchCount NOTIFY searchChanged)
     // Counted from 1; 0 when there is none.
     Q_PROPERTY(int currentMatch READ currentMatch NOTIFY searchChanged)
+    // The text for the paragraph view, a paragraph at a time (StyledParagraphs);
+    // `pieces` stays empty.
     Q_PROPERTY(QVariant pieces READ pieces NOTIFY piecesChanged)
+    Q_PROPERTY(QVariant paragraphs READ paragraphs NOTIFY piecesChanged)
     Q_PROPERTY(double lastScrollOffset READ lastScrollOffset NOTIFY scrollChanged)
     // The page as the bookmark toggle stores it: the offset of the last re-render.
     Q_PROPERTY(QVariantMap pageState READ pageState NOTIFY piecesChanged)
 public:
     static constexpr int kMinQueryLength = 3;
-    // Texts longer than this show their first part at once; the subject and
-    // footnote markers of the whole text are found on a worker meanwhile.
+    // Texts longer than this are shown before their subject and footnote
+    // markers are found (on a worker); shorter ones with them at once.
     static constexpr int kFirstPartLength = 20000;
+    // A longer text shows its first lines (this many UTF-16 units at most)
+    // while the whole of it is read.
+    static constexpr int kOpeningLength = 32768;
 
     explicit BookDetailsController(QObject *parent = nullptr);
     ~BookDetailsController() override;
@@ -69,13 +76,17 @@ public:
     QString query() const { return m_query; }
     int matchCount() const { return int(m_matches.size()); }
     int currentMatch() const { return m_currentMatch; }
-    QVariant pieces() const { return QVariant::fromValue(m_pieces); }
-    QList<StyledPiece> pieceList() const { return m_pieces; }
+    QVariant pieces() const { return QVariant::fromValue(QList<StyledPiece>()); }
+    QVariant paragraphs() const { return QVariant::fromValue(StyledParagraphsPtr(m_paragraphs)); }
+    StyledParagraphsPtr paragraphList() const { return m_paragraphs; }
+    // The whole text's pieces in the look shown, made at once (for tests:
+    // what the paragraphs must add up to).
+    QList<StyledPiece> pieceList() const;
     double lastScrollOffset() const { return m_lastScrollOffset; }
     QVariantMap pageState() const;
     const std::optional<BookDetails> &details() const { return m_details; }
     QList<std::pair<int, int>> matches() const { return m_matches; }
-    // False while only the first part of a long text is shown.
+    // False while the markers of a long text are still being found.
     bool wholeTextShown() const { return m_wholeText; }
 
     // The theme the text is styled with; the theme in force unless set.
@@ -119,7 +130,9 @@ signals:
 
 private:
     void applyLoaded(BookDetails details);
+    void showOpening(const BookOpening &opening);
     void showWholeText(QList<TextEntity> markers);
+    StyleTheme styleTheme() const;
     void _buildHighlightedText();
     QString pageTitle() const;
 
@@ -141,9 +154,9 @@ private:
     double m_renderedScrollOffset = 0;
     std::unique_ptr<TextSearchNormalizer> m_searcher;
     std::optional<StyleTheme> m_theme;
-    QList<StyledPiece> m_pieces;
-    // The subject and footnote markers of the whole text, found once.
-    QList<TextEntity> m_markers;
+    // The text with its lines and markers (found once), and its look now.
+    std::shared_ptr<const BookText> m_book;
+    std::shared_ptr<const BookParagraphs> m_paragraphs;
     bool m_wholeText = false;
     QString m_pendingQuery;
     QTimer m_restyleTimer;
