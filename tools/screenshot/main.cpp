@@ -9,10 +9,13 @@
 // "call" (optional method of the screen to run before the grab), "wait"
 // (optional milliseconds to let it settle)}. In a text property, "@SOURCE_DIR@"
 // stands for the source tree, so a screen can show a local fixture.
+// "searchIndexHold" (0..100) shows the screen while the search's side index
+// is being built, held at that progress (a fresh index in a temporary folder).
 
 #include "app_startup.h"
 #include "config/preferences.h"
 #include "config/theme/app_theme.h"
+#include "data/search_index.h"
 #include "locale_provider.h"
 #include "providers/theme_provider.h"
 
@@ -56,7 +59,13 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("only"), QStringLiteral("Render one screen."), QStringLiteral("name")});
     parser.addOption({QStringLiteral("screens"), QStringLiteral("Screen list or folder."), QStringLiteral("path"),
                       QStringLiteral(VELORIN_SCREENS_JSON)});
+    parser.addOption({QStringLiteral("widths"), QStringLiteral("Window widths, comma separated."),
+                      QStringLiteral("list"), QStringLiteral("1000,400")});
     parser.process(app);
+    QList<QSize> sizes;
+    for (const QString &w : parser.value(QStringLiteral("widths")).split(QLatin1Char(',')))
+        if (w.toInt() > 0)
+            sizes << QSize(w.toInt(), 720);
 
     // Never touch the user's own preferences or folders.
     QStandardPaths::setTestModeEnabled(true);
@@ -102,6 +111,15 @@ int main(int argc, char *argv[])
         const QJsonObject stored = screen.value(QStringLiteral("preferences")).toObject();
         for (auto it = stored.begin(); it != stored.end(); ++it)
             Preferences::setValue(it.key(), it.value().toVariant());
+        // A build of the side index, held at a percentage for the whole screen.
+        const int hold = screen.value(QStringLiteral("searchIndexHold")).toInt(-1);
+        QTemporaryDir indexFolder;
+        const QString usualIndexFolder = SearchIndex::directory();
+        if (hold >= 0) {
+            SearchIndex::instance().resetForTesting();
+            SearchIndex::setDirectory(indexFolder.path());
+            SearchIndex::holdBuildForTesting(hold);
+        }
         QStringList languages{QStringLiteral("fa"), QStringLiteral("en")};
         if (screen.contains(QStringLiteral("languages")))
             languages = screen.value(QStringLiteral("languages")).toVariant().toStringList();
@@ -110,7 +128,7 @@ int main(int argc, char *argv[])
                                                                                   : ThemeProvider::Light);
             for (const QString &lang : languages) {
                 LocaleProvider::instance()->setLocale(lang);
-                for (const QSize size : {QSize(1000, 720), QSize(400, 720)}) {
+                for (const QSize size : std::as_const(sizes)) {
                     window->resize(size);
                     QVariant page;
                     const QVariant url = QVariant(QStringLiteral("qrc:/qt/qml/Velorin/")
@@ -126,8 +144,19 @@ int main(int argc, char *argv[])
                     settle(screen.value(QStringLiteral("wait")).toInt(600));
                     const QString call = screen.value(QStringLiteral("call")).toString();
                     if (!call.isEmpty()) {
-                        if (auto *item = page.value<QQuickItem *>())
-                            QMetaObject::invokeMethod(item, call.toUtf8().constData());
+                        // "method" on the screen, or "objectName.property....method"
+                        // on an item inside it (e.g. "languageBox.popup.open").
+                        QObject *target = page.value<QQuickItem *>();
+                        QStringList path = call.split(QLatin1Char('.'));
+                        const QString method = path.takeLast();
+                        if (target && !path.isEmpty())
+                            target = target->findChild<QObject *>(path.takeFirst());
+                        for (const QString &property : std::as_const(path))
+                            target = target ? target->property(property.toUtf8().constData()).value<QObject *>() : nullptr;
+                        if (target)
+                            QMetaObject::invokeMethod(target, method.toUtf8().constData());
+                        else
+                            qWarning("No item for the call %s", qPrintable(call));
                         settle(screen.value(QStringLiteral("callWait")).toInt(500));
                     }
                     const QString file = QStringLiteral("%1/%2-%3-%4-%5.png")
@@ -139,6 +168,11 @@ int main(int argc, char *argv[])
                     }
                 }
             }
+        }
+        if (hold >= 0) {
+            SearchIndex::holdBuildForTesting(-1);
+            SearchIndex::instance().resetForTesting();
+            SearchIndex::setDirectory(usualIndexFolder);
         }
     }
     return written > 0 ? 0 : 1;

@@ -120,6 +120,7 @@ SearchSide &searchSide()
 }
 std::atomic<quint64> g_generation{1};
 std::atomic<int> g_answered{0};
+std::atomic<int> g_holdAt{-1};
 
 // A trigram as an FTS5 phrase: in double quotes, inner quotes doubled.
 QString phrase(const QString &trigram)
@@ -245,6 +246,11 @@ void SearchIndex::markDamaged()
         this, [this] { ensure(); }, Qt::QueuedConnection);
 }
 
+void SearchIndex::holdBuildForTesting(int percent)
+{
+    g_holdAt = percent;
+}
+
 void SearchIndex::build(const QString &contentPath)
 {
     const QString target = indexPath();
@@ -288,6 +294,16 @@ void SearchIndex::build(const QString &contentPath)
         }
         m_progress = 0;
         setState(Building);
+        // Screenshots of the preparing screen: wait here, at the given
+        // progress, until released or stopped.
+        if (const int hold = g_holdAt.load(); hold >= 0) {
+            m_progress = hold;
+            QMetaObject::invokeMethod(
+                this, [this] { emit progressChanged(); }, Qt::QueuedConnection);
+            while (g_holdAt.load() >= 0 && !m_stop)
+                QThread::msleep(10);
+            m_progress = 0;
+        }
         QDir().mkpath(directory());
         QFile::remove(part);
         Connection side;

@@ -72,6 +72,9 @@ public:
     // connection (on the worker) so that the next ensure() starts over.
     void waitForIdle();
     void resetForTesting();
+    // Screenshots: a build that starts while `percent` is 0..100 reports
+    // that progress and waits until this is called again with -1.
+    static void holdBuildForTesting(int percent);
 
 signals:
     void stateChanged();
