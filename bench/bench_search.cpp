@@ -8,6 +8,7 @@
 //                                              the scan beside the side index
 //                                              (built first, next to the file)
 //   options: --mb <size of the generated text, default 10>
+//            --runs <runs of each query with --paths, default 3>
 #include "data/database_helper.h"
 #include "data/database_initializer.h"
 #include "data/database_worker.h"
@@ -27,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -446,7 +448,7 @@ StreamTiming timeStream(const QString &normalized, const QString &code)
     return out;
 }
 
-void benchSearchPaths(const QString &databasePath)
+void benchSearchPaths(const QString &databasePath, int runs)
 {
     const QFileInfo info(databasePath);
     DatabaseInitializerSqlite3::setDatabasesDirectory(info.absolutePath());
@@ -514,6 +516,28 @@ void benchSearchPaths(const QString &databasePath)
             if (!p.contains(u'\n') && SearchService::_normalizeQuery(p, code) == p)
                 phrase = p;
         }
+        // A rare word: long, once in the sample, and in at most two rows of
+        // the language (the large database places a few hundred such).
+        QString rareWord;
+        {
+            const QStringList all
+                = QString::fromUtf8(scan.index).split(QRegularExpression(QStringLiteral("\\s+")));
+            QHash<QString, int> freq;
+            for (const QString &w : all)
+                ++freq[w];
+            int tried = 0;
+            for (const QString &w : all) {
+                if (w.size() < 8 || freq.value(w) != 1 || SearchService::_normalizeQuery(w, code) != w
+                    || !std::all_of(w.cbegin(), w.cend(), [](QChar c) { return c.isLetter(); }))
+                    continue;
+                if (helper.search(w, code, DatabaseHelper::SearchPath::Best).result().size() <= 2) {
+                    rareWord = w;
+                    break;
+                }
+                if (++tried == 200)
+                    break;
+            }
+        }
         QString marked;
         for (QChar c : common)
             marked += QString(c) + (code == u"en" ? QString() : QString(QChar(0x064E)));
@@ -525,28 +549,49 @@ void benchSearchPaths(const QString &databasePath)
         const QString stopWords = code == u"fa" ? QStringLiteral("\u0627\u0632 \u0628\u0647")
             : code == u"ar"                     ? QStringLiteral("\u0641\u064A \u0645\u0646")
                                                 : QStringLiteral("the of");
-        QList<Query> queries{{QStringLiteral("rare phrase"), rare}, {QStringLiteral("common word"), common},
-            {QStringLiteral("one character"), common.first(1)},
+        QList<Query> queries{{QStringLiteral("rare word"), rareWord}, {QStringLiteral("rare phrase"), rare},
+            {QStringLiteral("common word"), common}, {QStringLiteral("one character"), common.first(1)},
             {QStringLiteral("two characters"), common.first(2)},
             {QStringLiteral("stop words only"), stopWords}, {QStringLiteral("three-word phrase"), phrase},
             {QStringLiteral("no hit"), QStringLiteral("qzqzqzq")}};
         if (code == u"ar")
             queries.append({QStringLiteral("vowel marks"), marked});
-        printf("-- %s\n%-18s %8s %10s %12s %10s %10s %8s  %s\n", qPrintable(code), "query", "hits", "scan ms",
-            "first 20 ms", "full ms", "+MB peak", "index", "same as the scan");
+        printf(
+            "-- %s (%d runs each; ms as min/median/max; old = the scan to its full list, new = the stream)\n"
+            "%-18s %7s %22s %22s %22s %9s %9s %7s %5s  %s\n",
+            qPrintable(code), runs, "query", "hits", "old: full list", "new: first 20", "new: full list",
+            "old/new20", "old/new", "+MB", "index", "same as the scan");
+        auto triple = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return QString::asprintf("%6.1f/%6.1f/%6.1f", v.front(), v[v.size() / 2], v.back());
+        };
         for (const Query &q : queries) {
+            if (q.typed.isEmpty()) {
+                printf("%-18s (none found in this database)\n", qPrintable(q.name));
+                continue;
+            }
             const QString normalized = SearchService::_normalizeQuery(q.typed, code);
-            QElapsedTimer s;
-            s.start();
-            const QList<SearchResult> reference
-                = helper.search(normalized, code, DatabaseHelper::SearchPath::Scan).result();
-            const double scanMs = msSince(s);
-            const double before = procMb("VmRSS:");
-            resetPeak();
-            const int answered = SearchIndex::answeredByIndex();
-            const StreamTiming timing = timeStream(normalized, code);
-            const double peak = procMb("VmHWM:") - before;
-            const bool byIndex = SearchIndex::answeredByIndex() != answered;
+            std::vector<double> scanMs, firstMs, fullMs;
+            double peak = 0;
+            bool byIndex = false;
+            qint64 hits = 0;
+            QList<SearchResult> reference;
+            // Old and new alternate within each run, so both meet the same load.
+            for (int r = 0; r < runs; ++r) {
+                QElapsedTimer s;
+                s.start();
+                reference = helper.search(normalized, code, DatabaseHelper::SearchPath::Scan).result();
+                scanMs.push_back(msSince(s));
+                const double before = procMb("VmRSS:");
+                resetPeak();
+                const int answered = SearchIndex::answeredByIndex();
+                const StreamTiming timing = timeStream(normalized, code);
+                peak = std::max(peak, procMb("VmHWM:") - before);
+                byIndex = SearchIndex::answeredByIndex() != answered;
+                firstMs.push_back(timing.firstPageMs);
+                fullMs.push_back(timing.fullMs);
+                hits = timing.hits;
+            }
             const QList<SearchResult> best
                 = helper.search(normalized, code, DatabaseHelper::SearchPath::Best).result();
             QString verdict = QStringLiteral("identical");
@@ -558,8 +603,14 @@ void benchSearchPaths(const QString &databasePath)
                         verdict = QStringLiteral("first difference at hit %1").arg(i);
                         break;
                     }
-            printf("%-18s %8lld %10.1f %12.1f %10.1f %10.1f %8s  %s\n", qPrintable(q.name), timing.hits,
-                scanMs, timing.firstPageMs, timing.fullMs, peak, byIndex ? "yes" : "no", qPrintable(verdict));
+            auto median = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                return v[v.size() / 2];
+            };
+            printf("%-18s %7lld %22s %22s %22s %9.1f %9.1f %7.1f %5s  %s\n", qPrintable(q.name), hits,
+                qPrintable(triple(scanMs)), qPrintable(triple(firstMs)), qPrintable(triple(fullMs)),
+                median(scanMs) / median(firstMs), median(scanMs) / median(fullMs), peak,
+                byIndex ? "yes" : "no", qPrintable(verdict));
         }
         // A newer search replacing a running one: how soon the older stops.
         QFuture<QList<SearchResult>> older
@@ -587,19 +638,22 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QString databasePath;
     int megabytes = 10;
+    int runs = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == u"--db")
             databasePath = args.at(i + 1);
         else if (args.at(i) == u"--mb")
             megabytes = args.at(i + 1).toInt();
+        else if (args.at(i) == u"--runs")
+            runs = args.at(i + 1).toInt();
     }
     benchPhraseLocator(QStringLiteral(VELORIN_SOURCE_DIR), megabytes);
     if (databasePath.isEmpty())
         printf("global search: no --db given (the large database is written by"
                " velorin_content_generator --large --out <file>)\n");
     else if (args.contains(QStringLiteral("--paths")))
-        benchSearchPaths(databasePath);
+        benchSearchPaths(databasePath, std::max(1, runs));
     else
         benchGlobalSearch(databasePath);
     return 0;
