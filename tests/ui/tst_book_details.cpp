@@ -1,9 +1,11 @@
 #include "app_startup.h"
 #include "book_details_controller.h"
+#include "data/database_helper.h"
 #include "fixture_database.h"
 #include "helper/app_utils.h"
 #include "l10n/localization_scope.h"
 #include "locale_provider.h"
+#include "post_detail_controller.h"
 #include "root_window.h"
 #include "services/history_manager.h"
 #include "test_env.h"
@@ -13,6 +15,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -25,7 +29,8 @@ namespace {
 // Book 10: a long text with the subject "Intro" twice (first in paragraph
 // 0), the subject "Closing" near the end, five footnotes whose markers [n]
 // stand in the last paragraphs, "sun" in several paragraphs, two files.
-// Book 11: one footnote. Book 12: files only. Book 13: neither.
+// Book 11: one footnote. Book 12: files only. Book 13: neither. Book 14:
+// Persian lines (two bytes a letter in the database).
 QString bookText()
 {
     QString text = u"Intro\nThe sun rose [1] over the hills.\n"_s;
@@ -40,6 +45,14 @@ QString bookText()
     return text;
 }
 
+QString persianText()
+{
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += u"سطر %1 از یک کتاب فارسی\n"_s.arg(i);
+    return text + u"پایان"_s;
+}
+
 QString fixtureSql()
 {
     QString notes = u"["_s;
@@ -51,11 +64,14 @@ INSERT INTO Book VALUES
   (10, 1, 'Long Book', 'D', '2024-01-01', NULL, '2020', 3, 0, 1, NULL),
   (11, 1, 'One Note', 'D', '2024-01-01', NULL, '2020', 3, 0, 2, NULL),
   (12, 1, 'Files Only', 'D', '2024-01-01', NULL, '2020', 3, 0, 3, NULL),
-  (13, 1, 'Empty', 'D', '2024-01-01', NULL, '2020', 3, 0, 4, NULL);
+  (13, 1, 'Empty', 'D', '2024-01-01', NULL, '2020', 3, 0, 4, NULL),
+  (14, 1, 'Persian', 'D', '2024-01-01', NULL, '2020', 3, 0, 5, NULL);
 INSERT INTO BookContent VALUES
   (100, 'Long', 10, '2024-01-01', NULL, 1, ')"_s
         + bookText() + uR"(', '["Intro","Closing"]', ')"_s + notes + uR"(', 'v1'),
-  (101, 'Short', 11, '2024-01-01', NULL, 1, 'Only one note [7] here.', '[]', '["[7] The only note"]', 'v1');
+  (101, 'Short', 11, '2024-01-01', NULL, 1, 'Only one note [7] here.', '[]', '["[7] The only note"]', 'v1'),
+  (102, 'Persian', 14, '2024-01-01', NULL, 1, ')"_s
+        + persianText() + uR"(', '[]', '[]', 'v1');
 INSERT INTO BookFile VALUES
   (1, 'Scan', '2024-01-01', NULL, 1, 10, 'PDF', 'file:///etc/passwd', NULL),
   (2, 'Web', '2024-01-01', NULL, 2, 10, 'epub', 'https://files.example/book.epub', NULL),
@@ -302,10 +318,11 @@ private slots:
         QTest::addColumn<double>("share"); // < 0: the anchor's place only
         // "Intro" occurs twice: the anchor stands before the first one.
         QTest::newRow("subject that occurs twice") << u"subject"_s << u"Intro"_s << 0 << 0.1;
-        QTest::newRow("subject near the end") << u"subject"_s << u"Closing"_s << 123 << -1.0;
+        // Far ones (never laid out before the jump) land exactly as well.
+        QTest::newRow("subject near the end") << u"subject"_s << u"Closing"_s << 123 << 0.1;
         // [1] occurs in paragraph 1 before the notes near the end.
         QTest::newRow("footnote 1, first marker") << u"footnote"_s << u"1"_s << 1 << 0.3;
-        QTest::newRow("footnote 4") << u"footnote"_s << u"4"_s << 127 << -1.0;
+        QTest::newRow("footnote 4") << u"footnote"_s << u"4"_s << 127 << 0.3;
     }
     void jumpsLandAtTheirAlignment()
     {
@@ -326,6 +343,204 @@ private slots:
             call(page, "_openFootnoteEntry", target.toInt());
         // At its alignment, or as near as the top of the text allows.
         QTRY_VERIFY_WITH_TIMEOUT(landedAt(page, key, share), 3000);
+    }
+
+    // The start of a long book is read alone: whole lines within the bound
+    // (counted in the database's bytes, never more UTF-16 units), nothing
+    // when the first line is longer, the whole text when it fits.
+    void openingReadsWholeLinesWithinTheBound_data()
+    {
+        QTest::addColumn<int>("bookId");
+        QTest::addColumn<int>("maxUnits");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("cut after a line") << 10 << 100 << false;
+        QTest::newRow("first line longer than the bound") << 10 << 3 << false;
+        QTest::newRow("all of it") << 10 << 1000000 << true;
+        QTest::newRow("two bytes a letter") << 14 << 100 << false;
+        QTest::newRow("no text") << 13 << 100 << true;
+    }
+    void openingReadsWholeLinesWithinTheBound()
+    {
+        QFETCH(int, bookId);
+        QFETCH(int, maxUnits);
+        QFETCH(bool, whole);
+        const BookOpening opening = DatabaseHelper::instance().getBookOpening(bookId, maxUnits).result();
+        QCOMPARE(opening.book.Id, qint64(bookId));
+        QCOMPARE(opening.wholeText, whole);
+        const QString text = bookId == 10 ? bookText() : bookId == 14 ? persianText() : QString();
+        if (whole) {
+            QCOMPARE(opening.text, text);
+            return;
+        }
+        // Whole lines from the start, within the bound, and the next line
+        // would not have fitted.
+        QVERIFY(text.startsWith(opening.text));
+        QVERIFY(opening.text.isEmpty() || text.at(opening.text.size()) == u'\n');
+        QVERIFY(opening.text.toUtf8().size() <= maxUnits);
+        const qsizetype next = text.indexOf(u'\n', opening.text.isEmpty() ? 0 : opening.text.size() + 1);
+        QVERIFY(text.left(next).toUtf8().size() > maxUnits);
+    }
+
+    // Paragraphs that carry on the ones shown (the rest of a text read
+    // after its first lines) are added after them; the rows shown stay.
+    void moreOfTheSameTextAddsRows()
+    {
+        const QString full = bookText();
+        const QString start = full.left(full.indexOf(u"Paragraph 3 "_s) - 1);
+        StyledTextModel m;
+        const StyleTheme theme = PostDetailController::currentStyleTheme();
+        m.showParagraphs(std::make_shared<BookParagraphs>(BookText::make(start, {}, {}, {}, {}), theme));
+        const int shown = m.rowCount();
+        QCOMPARE(shown, 5);
+        QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+        m.showParagraphs(std::make_shared<BookParagraphs>(BookText::make(full, {}, {}, {}, {}), theme));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), shown);
+        QCOMPARE(m.rowCount(), full.count(u'\n') + 1);
+        QCOMPARE(m.rowText(shown),
+            u"Paragraph 3 of a long book with many words in it to fill the screen, line after line."_s);
+        // Another text replaces the rows.
+        m.showParagraphs(
+            std::make_shared<BookParagraphs>(BookText::make(u"Other\ntext"_s, {}, {}, {}, {}), theme));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(m.rowCount(), 2);
+    }
+
+    // The subject menu makes its entries when opened; Return on one closes
+    // the menu and brings the subject to 10 % from the top.
+    void subjectMenuJumpsFromTheKeyboard()
+    {
+        QQuickItem *page = open(10);
+        BookDetailsController *c = controllerOf(page);
+        auto *menu = page->property("subjectMenu").value<QObject *>();
+        auto *list = menu->property("contentItem").value<QQuickItem *>();
+        QCOMPARE(list->property("count").toInt(), 0);
+        call(page, "openSubjectMenu");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(list->property("count").toInt(), 2);
+        QTRY_VERIFY(list->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(list->property("currentIndex").toInt(), 1);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(landedAt(page, c->subjectKey(u"Closing"_s), 0.1), 3000);
+    }
+
+    // The paragraphs the view asks for one at a time add up to the
+    // rendering of the whole text at once: per row the same text, runs,
+    // formats and taps, and the same anchors.
+    void paragraphsMatchTheWholeRendering_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("no search") << QString() << 0;
+        QTest::newRow("a word in many paragraphs") << u"sun"_s << 0;
+        QTest::newRow("the current match moved on") << u"sun"_s << 2;
+        QTest::newRow("a phrase across two paragraphs") << u"hills paragraph"_s << 0;
+    }
+    void paragraphsMatchTheWholeRendering()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, steps);
+        QQuickItem *page = open(10);
+        BookDetailsController *c = controllerOf(page);
+        if (!query.isEmpty()) {
+            c->_performSearch(query);
+            QVERIFY(c->matchCount() > steps);
+        }
+        for (int i = 0; i < steps; ++i)
+            c->_navigateToMatch(1);
+        QCOMPARE(c->currentMatch(), query.isEmpty() ? 0 : 1 + steps);
+        StyledTextModel *paragraphs = model(page);
+        QVERIFY(paragraphs->paragraphMode());
+        StyledTextModel whole;
+        whole.render(c->pieceList());
+        QCOMPARE(paragraphs->rowCount(), whole.rowCount());
+        QTextDocument a, b;
+        for (int row = 0; row < whole.rowCount(); ++row) {
+            QCOMPARE(paragraphs->rowText(row), whole.rowText(row));
+            paragraphs->writeDocument(row, &a);
+            whole.writeDocument(row, &b);
+            QCOMPARE(a.toHtml(), b.toHtml());
+        }
+        QStringList keys{c->subjectKey(u"Intro"_s), c->subjectKey(u"Closing"_s)};
+        for (int n = 1; n <= 5; ++n)
+            keys << c->footnoteKey(n);
+        for (int i = 0; i < c->matchCount(); ++i)
+            keys << c->highlightKey(i);
+        for (const QString &key : std::as_const(keys)) {
+            QVERIFY(whole.anchorRow(key) >= 0);
+            QCOMPARE(paragraphs->anchorRow(key), whole.anchorRow(key));
+            QCOMPARE(paragraphs->anchorOffset(key), whole.anchorOffset(key));
+        }
+    }
+
+    // A search restyles the paragraphs in place (no new rows) and makes the
+    // runs of the paragraphs the view lays out, not of the whole book.
+    void aSearchRestylesWhatIsShown()
+    {
+        QQuickItem *page = open(10);
+        BookDetailsController *c = controllerOf(page);
+        StyledTextModel *paragraphs = model(page);
+        const int rows = paragraphs->rowCount();
+        QVERIFY(rows > 150);
+        QSignalSpy resets(paragraphs, &QAbstractItemModel::modelReset);
+        c->_performSearch(u"sun"_s);
+        QVERIFY(paragraphs->lastRenderWasRestyle());
+        QCOMPARE(paragraphs->rowCount(), rows);
+        // The last match is near the end: the way there is measured, not kept.
+        for (int i = 1; i < c->matchCount(); ++i)
+            c->_navigateToMatch(1);
+        QTRY_VERIFY_WITH_TIMEOUT(landedAt(page, c->highlightKey(c->matchCount() - 1), 0.3), 3000);
+        QCOMPARE(resets.count(), 0);
+        QVERIFY2(paragraphs->styledRowsKept() < rows / 2,
+            qPrintable(QString::number(paragraphs->styledRowsKept())));
+    }
+
+    // The places of every subject, found in one pass over the text: the
+    // same annotations (ids included), in the same order, as a search per
+    // subject.
+    void subjectMarkersInOnePass_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("subjects");
+        QTest::newRow("a subject's places do not overlap") << u"aaaaa"_s << QStringList{u"aa"_s};
+        QTest::newRow("one subject inside another")
+            << u"abc ab abcd"_s << QStringList{u"abc"_s, u"ab"_s, u"b"_s};
+        QTest::newRow("one unit and longer at one place") << u"xab a ab"_s << QStringList{u"ab"_s, u"a"_s};
+        QTest::newRow("a subject twice in the list")
+            << u"Intro, Intro"_s << QStringList{u"Intro"_s, u"x"_s, u"Intro"_s};
+        QTest::newRow("empty, longer than the text, at the end")
+            << u"fin"_s << QStringList{QString(), u"final words"_s, u"in"_s};
+        QTest::newRow("Persian") << u"فصل اول\nمتن فصل دوم\nفصل"_s << QStringList{u"فصل"_s, u"فصل دوم"_s};
+    }
+    void subjectMarkersInOnePass()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, subjects);
+        QList<TextEntity> expected;
+        qint64 id = 0;
+        for (const QString &subject : subjects) {
+            if (subject.isEmpty())
+                continue;
+            for (qsizetype at = text.indexOf(subject); at >= 0;
+                 at = text.indexOf(subject, at + subject.size())) {
+                TextEntity e;
+                e.Id = id++;
+                e.EntityName = u"subject_marker"_s;
+                e.EntityId = subjects.indexOf(subject);
+                e.Type = u"subject"_s;
+                e.Offset = at;
+                e.Length = subject.size();
+                expected.append(e);
+            }
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(AppUtils::addSubjectsAndFootnotesToEntities({}, {}, subjects, text), expected);
     }
 
     void footnoteSheets()

@@ -64,11 +64,14 @@ Page {
 
     // --- Scrolling to anchors ---
 
-    // Where an anchor stands in the view (0 at its top); -1 when its
-    // paragraph is not laid out.
+    // Where an anchor stands in the view (0 at its top, a little above it
+    // may be negative); NaN when its paragraph is not laid out.
     function _anchorViewY(key) {
-        const y = styledText.anchorY(key)
-        return y < 0 ? -1 : y - styledText.contentY
+        const row = styledText.blocks.anchorRow(key)
+        const item = row < 0 ? null : styledText.itemAtIndex(row)
+        if (!item || !item.textEdit)
+            return NaN
+        return styledText.anchorY(key) - styledText.contentY
     }
     // Scrolls so that an anchor stands at `alignment` of the view's height
     // from its top. An anchor whose paragraph is laid out is reached by an
@@ -77,7 +80,7 @@ Page {
         if (key === "")
             return false
         const inView = _anchorViewY(key)
-        if (inView < 0) {
+        if (isNaN(inView)) {
             // Not laid out, so screens away (in a long book, thousands of
             // them): an animation would only blur past; go there at once
             // and put the anchor in place.
@@ -120,12 +123,12 @@ Page {
             for (let pass = 0; pass < 4; ++pass) {
                 styledText.forceLayout()
                 let inView = _anchorViewY(key)
-                if (inView < 0 && styledText.showAnchor(key)) {
+                if (isNaN(inView) && styledText.showAnchor(key)) {
                     styledText.forceLayout()
                     inView = _anchorViewY(key)
                 }
                 const offBy = inView - _settlingAlignment * styledText.height
-                if (inView < 0 || Math.abs(offBy) <= 0.5)
+                if (isNaN(inView) || Math.abs(offBy) <= 0.5)
                     break
                 styledText.contentY = Math.max(styledText.contentYFor(0), styledText.contentY + offBy)
             }
@@ -298,6 +301,8 @@ Page {
                 TextField {
                     id: searchField
                     objectName: "bookSearchField"
+                    // The ring when the keyboard is on it (the style's own mark is faint).
+                    FocusMark {}
                     Layout.fillWidth: true
                     placeholderText: ContextExtension.translate("Search...")
                     Accessible.name: ContextExtension.translate("Search...")
@@ -367,6 +372,8 @@ Page {
                 ToolButton {
                     id: subjectButton
                     objectName: "subjectMenuButton"
+                    // The ring when the keyboard is on it (the style's own mark is faint).
+                    FocusMark {}
                     Accessible.name: ContextExtension.translate("Subjects")
                     contentItem: Row {
                         AppIcon { text: "\ue896"; size: 22; color: page.scheme.primary }
@@ -410,6 +417,8 @@ Page {
                                 highlighted: ListView.isCurrentItem
                                 Accessible.role: Accessible.MenuItem
                                 Accessible.name: modelData
+                                // The ring when the keyboard is on it (the style's own mark is faint).
+                                FocusMark {}
                                 onClicked: {
                                     // Closing the menu takes its entries away.
                                     const subject = modelData
@@ -525,6 +534,8 @@ Page {
                 }
                 Button {
                     objectName: "showFootnotes"
+                    // The ring when the keyboard is on it (the style's own mark is faint).
+                    FocusMark {}
                     visible: controller.footnoteCount > 0
                     Layout.margins: 8
                     Layout.fillHeight: true
