@@ -10,11 +10,12 @@
 //   build/content/qelna-large.db has a topic of 2,400 rows); default: the
 //   packaged one.
 
-#include "bench_frame.h"
 #include "app_startup.h"
+#include "bench_frame.h"
 #include "config/preferences.h"
 #include "data/database_helper.h"
 #include "data/database_initializer.h"
+#include "data/mafatih_search_index.h"
 #include "data/sql.h"
 #include "pages/mafatih_search_controller.h"
 
@@ -238,6 +239,60 @@ int main(int argc, char *argv[])
         report(query == common ? "  common text: end of the wait to results on screen"
                                : "  rare text: end of the wait to results on screen",
             waits);
+    }
+
+    // 2b. The search alone on the worker, the statement beside the text in
+    // memory: the same texts, one after the other in each round, and the
+    // same topics found (checked for a hundred texts over the whole book).
+    {
+        DatabaseHelper &db = DatabaseHelper::instance();
+        QElapsedTimer t;
+        t.start();
+        const MafatihSearchIndex index
+            = db.run<MafatihSearchIndex>([](sqlite3 *c) { return MafatihSearchIndex::build(c); }).result();
+        std::printf("text in memory: built in %.1f ms, %lld topics, %.1f MB\n", t.nsecsElapsed() / 1e6,
+            static_cast<long long>(index.topicCount()), index.characters() * 2 / 1e6);
+        for (const QString &query : {common, rare}) {
+            QList<double> byStatement, inMemory;
+            for (int round = 0; round < rounds; ++round) {
+                t.restart();
+                db.searchMafatihTopics(query, DatabaseHelper::SearchPath::Scan).result();
+                byStatement << t.nsecsElapsed() / 1e6;
+                t.restart();
+                db.searchMafatihTopics(query).result();
+                inMemory << t.nsecsElapsed() / 1e6;
+            }
+            std::sort(byStatement.begin(), byStatement.end());
+            std::sort(inMemory.begin(), inMemory.end());
+            std::printf("search \"%s\" alone: statement / in memory, median %.1f / %.1f ms (%.0fx)\n",
+                qPrintable(query), byStatement[byStatement.size() / 2], inMemory[inMemory.size() / 2],
+                byStatement[byStatement.size() / 2] / std::max(0.01, inMemory[inMemory.size() / 2]));
+            report("  statement", byStatement);
+            report("  in memory", inMemory);
+        }
+        const QList<Row> spread
+            = rows(QStringLiteral("SELECT Text, Translate FROM MafatihContent WHERE Id % (1 + (SELECT "
+                                  "COUNT(*) FROM MafatihContent) / 50) = 0"));
+        QStringList texts;
+        for (const Row &r : spread) {
+            for (const QString &column : {QStringLiteral("Text"), QStringLiteral("Translate")}) {
+                const QString text = r.value(column).toString();
+                if (text.size() >= 6)
+                    texts << text.mid(text.size() / 2, 3) << text.mid(text.size() / 3, 5).toUpper();
+            }
+        }
+        int differ = 0, hits = 0;
+        for (const QString &text : std::as_const(texts)) {
+            const QList<MafatihTopic> expected
+                = db.searchMafatihTopics(text, DatabaseHelper::SearchPath::Scan).result();
+            hits += expected.isEmpty() ? 0 : 1;
+            if (db.searchMafatihTopics(text).result() != expected) {
+                ++differ;
+                std::printf("  DIFFERENT for \"%s\"\n", qPrintable(text));
+            }
+        }
+        std::printf("same topics as the statement: %lld texts (%d with topics), %d different\n",
+            static_cast<long long>(texts.size()), hits, differ);
     }
 
     // 3. Switching section tabs.

@@ -83,6 +83,12 @@ class TestMafatihContent : public QObject
             return nullptr;
         return page;
     }
+    // The pointer reaches the page only once the stack has stopped moving.
+    bool settled() const
+    {
+        QObject *stack = RootWindow::stack(window);
+        return QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); });
+    }
     static MafatihContentController *controllerOf(QQuickItem *page)
     {
         return page->property("controller").value<MafatihContentController *>();
@@ -109,10 +115,13 @@ class TestMafatihContent : public QObject
         QQuickItem *l = list(page);
         l->setProperty("contentY", l->property("originY").toDouble() + offset);
     }
+    // The view's offset as the page measures it (restoresAFarPlaceExactly
+    // checks that measure against the rows laid out).
     static double offsetOf(QQuickItem *page)
     {
-        QQuickItem *l = list(page);
-        return l->property("contentY").toDouble() - l->property("originY").toDouble();
+        QVariant offset;
+        QMetaObject::invokeMethod(page, "measuredOffset", Q_RETURN_ARG(QVariant, offset));
+        return offset.toDouble();
     }
     // The lines (and translations) laid out, in row order.
     static QList<QQuickItem *> rowsOf(QQuickItem *page)
@@ -283,7 +292,7 @@ private slots:
         scrollTo(page, 640);
         QTest::qWait(100);
         // The list may move its origin as it lays out the lines it meets:
-        // what is recorded is the offset the view reports last.
+        // what is recorded is the measured offset of the view as it stands.
         const double offset = controllerOf(page)->lastScrollOffset();
         QCOMPARE(offset, offsetOf(page));
         QVERIFY(qAbs(offset - 640) < 20);
@@ -319,6 +328,66 @@ private slots:
         QTRY_COMPARE(animating.size(), 2); // started and ended
         QCOMPARE(offsetOf(page), position);
         QCOMPARE(controllerOf(page)->lastScrollOffset(), position);
+    }
+
+    // A far place in a long topic comes back exactly: the same row at the
+    // top and the same distance into it, although the list only guesses
+    // the heights of the rows above it until it meets them; and the offset
+    // recorded is what the laid-out rows above add up to.
+    void restoresAFarPlaceExactly_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<double>("into");
+        QTest::addColumn<bool>("translations");
+        QTest::newRow("row 40, 13 px in") << 40 << 13.0 << true;
+        QTest::newRow("row 70, at its top") << 70 << 0.0 << true;
+        QTest::newRow("translations hidden, row 55") << 55 << 21.0 << false;
+    }
+    void restoresAFarPlaceExactly()
+    {
+        QFETCH(int, row);
+        QFETCH(double, into);
+        QFETCH(bool, translations);
+        Preferences::setValue(MafatihContentController::kShowTranslationsKey, translations);
+        QQuickItem *page = open(13);
+        QVERIFY(page && settled());
+        QQuickItem *l = list(page);
+        const auto itemAt = [](QQuickItem *view, int index) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(
+                view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+            return item;
+        };
+        const auto topRow = [](QQuickItem *view) {
+            int index = -1;
+            QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index),
+                Q_ARG(qreal, view->width() / 2), Q_ARG(qreal, view->property("contentY").toDouble() + 0.5));
+            return index;
+        };
+        QMetaObject::invokeMethod(l, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0 /* Beginning */));
+        l->setProperty("contentY", l->property("contentY").toDouble() + into);
+        QCOMPARE(topRow(l), row);
+
+        // Every row laid out: their real positions.
+        l->setProperty("cacheBuffer", 1000000);
+        QTRY_VERIFY(itemAt(l, 0) && itemAt(l, row));
+        QMetaObject::invokeMethod(l, "forceLayout");
+        const double real = itemAt(l, row)->y() - itemAt(l, 0)->y()
+            + (l->property("contentY").toDouble() - itemAt(l, row)->y());
+        QVERIFY(qAbs(real - (itemAt(l, row)->y() - itemAt(l, 0)->y() + into)) < 1);
+        // Far rows are measured a slice at a time: the offset follows.
+        QTRY_COMPARE(controllerOf(page)->lastScrollOffset(), real);
+        const double saved = controllerOf(page)->lastScrollOffset();
+        into = l->property("contentY").toDouble() - itemAt(l, row)->y();
+
+        QQuickItem *again = open(13, saved);
+        QVERIFY(again);
+        QSignalSpy animating(again, SIGNAL(scrollingChanged()));
+        QTRY_COMPARE(animating.size(), 2); // started and ended
+        QQuickItem *l2 = list(again);
+        QCOMPARE(topRow(l2), row);
+        QCOMPARE(l2->property("contentY").toDouble() - itemAt(l2, row)->y(), into);
+        QCOMPARE(controllerOf(again)->lastScrollOffset(), saved);
     }
 
     void nextReplacesThePage()
@@ -406,6 +475,107 @@ private slots:
         QVERIFY(!controllerOf(again)->showTranslations());
         QTRY_COMPARE(rowsOf(again).size(), 1);
         QVERIFY(!shown(child(rowsOf(again).first(), u"mafatihTranslation"_s)));
+    }
+
+    // One selection runs across rows: from the middle of a line down to
+    // the middle of a translation three rows on, whichever way it is made.
+    void selectionAcrossRowsCopiesExactly_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("drag down") << u"drag down"_s;
+        QTest::newRow("drag up") << u"drag up"_s;
+        QTest::newRow("shift+click") << u"shift+click"_s;
+    }
+    void selectionAcrossRowsCopiesExactly()
+    {
+        QFETCH(QString, how);
+        QQuickItem *page = open(13);
+        QVERIFY(page && settled());
+        QTRY_VERIFY(rowsOf(page).size() >= 4);
+        const QList<QQuickItem *> rows = rowsOf(page);
+        const auto edit
+            = [&](int row, const char *name) { return child(rows[row], QString::fromLatin1(name)); };
+        // A point inside the text of an edit (window coordinates, whole
+        // pixels) and the place in its text that point stands for.
+        const auto pointIn = [](QQuickItem *e, int at, int *offset) {
+            QRectF r;
+            QMetaObject::invokeMethod(e, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, at));
+            const QPoint p = e->mapToScene(QPointF(r.x(), r.y() + r.height() / 2)).toPoint();
+            const QPointF local = e->mapFromScene(QPointF(p));
+            QMetaObject::invokeMethod(e, "positionAt", Q_RETURN_ARG(int, *offset), Q_ARG(qreal, local.x()),
+                Q_ARG(qreal, local.y()));
+            return p;
+        };
+        int from = 0, to = 0;
+        const QPoint a = pointIn(edit(1, "mafatihLine"), 4, &from);
+        const QPoint c = pointIn(edit(3, "mafatihTranslation"), 5, &to);
+        QVERIFY(from > 0 && to > 0);
+        const auto text
+            = [&](int row, const char *name) { return edit(row, name)->property("text").toString(); };
+        const QString expected = text(1, "mafatihLine").mid(from) + u'\n' + text(1, "mafatihTranslation")
+            + u'\n' + text(2, "mafatihLine") + u'\n' + text(2, "mafatihTranslation") + u'\n'
+            + text(3, "mafatihLine") + u'\n' + text(3, "mafatihTranslation").left(to);
+
+        if (how == u"shift+click"_s) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, a);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::ShiftModifier, c);
+        } else {
+            const QPoint start = how == u"drag down"_s ? a : c;
+            const QPoint end = how == u"drag down"_s ? c : a;
+            QTest::mousePress(window, Qt::LeftButton, {}, start);
+            for (int step = 1; step <= 8; ++step)
+                QTest::mouseMove(window, start + (end - start) * step / 8);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+        }
+        // Each row draws its share: the middle row wholly, the ends in part.
+        QTRY_COMPARE(edit(2, "mafatihLine")->property("selectedText").toString(), text(2, "mafatihLine"));
+        QCOMPARE(edit(2, "mafatihTranslation")->property("selectedText").toString(),
+            text(2, "mafatihTranslation"));
+        QCOMPARE(
+            edit(1, "mafatihLine")->property("selectedText").toString(), text(1, "mafatihLine").mid(from));
+        QCOMPARE(edit(0, "mafatihLine")->property("selectedText").toString(), QString());
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        // A selection is copied without the snack bar of the whole topic.
+        QVERIFY(!window->findChild<QQuickItem *>(u"snackBar"_s)->isVisible());
+    }
+
+    // Ctrl+A and the right button's menu; translations that are empty,
+    // absent or hidden add no line.
+    void selectAllAndTheCopyMenu()
+    {
+        QQuickItem *page = open(11);
+        QVERIFY(page && settled());
+        QTRY_COMPARE(rowsOf(page).size(), 3);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(
+            QGuiApplication::clipboard()->text(), u"بِسْمِ اللَّهِ\nLine two\nLine three\nTranslation three"_s);
+
+        click(child(page, u"translationToggle"_s));
+        QQuickItem *line = child(rowsOf(page).at(2), u"mafatihLine"_s);
+        QTest::mouseClick(
+            window, Qt::RightButton, {}, line->mapToScene(QPointF(line->width() / 2, 4)).toPoint());
+        QObject *menu = page->findChild<QObject *>(u"mafatihCopyMenu"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QGuiApplication::clipboard()->clear();
+        QMetaObject::invokeMethod(page->findChild<QObject *>(u"mafatihCopyItem"_s), "triggered");
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"بِسْمِ اللَّهِ\nLine two\nLine three"_s);
+
+        // "Select all" from the menu, then a click clears the selection:
+        // Ctrl+C copies the whole topic again.
+        QMetaObject::invokeMethod(page->findChild<QObject *>(u"mafatihSelectAllItem"_s), "triggered");
+        QVERIFY(page->property("selection").value<QObject *>()->property("hasSelection").toBool());
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        QTest::mouseClick(
+            window, Qt::LeftButton, {}, line->mapToScene(QPointF(line->width() / 2, 4)).toPoint());
+        QVERIFY(!page->property("selection").value<QObject *>()->property("hasSelection").toBool());
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), controllerOf(page)->_generateFullText());
     }
 };
 

@@ -46,6 +46,53 @@ Page {
         onRestoreScrollRequested: (position) => Qt.callLater(page._restoreScroll, position)
     }
 
+    // The fonts and width the rows are laid out with, for measuring them.
+    TextEdit { id: lineProbe; visible: false; font.family: "Amiri"; font.pixelSize: page.baseSize + 2; font.weight: Font.Normal }
+    TextEdit { id: headingProbe; visible: false; font.family: "Amiri"; font.pixelSize: page.baseSize; font.weight: Font.Medium }
+    TextEdit { id: translationProbe; visible: false; font.family: page.bodyFamily; font.pixelSize: page.baseSize }
+    TextEdit { id: headingTranslationProbe; visible: false; font.family: page.bodyFamily; font.pixelSize: page.baseSize - 2 }
+    readonly property real lineWidth: Math.min(list.width, page.columnWidth) - 32
+    readonly property string rowLayoutKey: [lineProbe.font, headingProbe.font, translationProbe.font,
+                                            headingTranslationProbe.font, lineWidth,
+                                            controller.showTranslations].join("|")
+    onRowLayoutKeyChanged: applyRowLayout()
+    function applyRowLayout() {
+        controller.rows.setLayout(lineProbe.font, headingProbe.font, translationProbe.font,
+                                  headingTranslationProbe.font, lineWidth, controller.showTranslations, 125)
+    }
+    // The distance from the top of the first row to the top of the view,
+    // with the rows above measured rather than guessed (the list's own
+    // contentY - originY moves as it meets rows of other heights), so the
+    // same offset finds the same place again.
+    function measuredOffset() {
+        if (list.count === 0)
+            return list.contentY - list.originY
+        let row = list.indexAt(list.width / 2, list.contentY + 0.5)
+        if (row < 0)
+            row = list.contentY < list.originY + 1 ? 0 : list.count - 1
+        const item = list.itemAtIndex(row)
+        // After a long jump the rows above are measured a slice at a time;
+        // until then the list's own guess stands in.
+        const top = item ? controller.rows.rowTopSoon(row) : -1
+        return top < 0 ? list.contentY - list.originY : top + (list.contentY - item.y)
+    }
+    Connections {
+        target: controller.rows
+        function onRowsMeasured() { controller._saveScrollPosition(page.measuredOffset()) }
+    }
+    // Puts the view at a measured offset at once.
+    function placeAt(offset) {
+        const row = controller.rows.rowAt(offset)
+        if (row < 0)
+            return
+        list.positionViewAtIndex(row, ListView.Beginning)
+        const item = list.itemAtIndex(row)
+        if (item)
+            list.contentY = item.y + (offset - controller.rows.rowTop(row))
+        if (list.contentY > list.originY + Math.max(0, list.contentHeight - list.height))
+            list.positionViewAtEnd()
+    }
+
     function _restoreScroll(position) {
         // Only while the page is still shown.
         if (!page.StackView.view || controller.loading)
@@ -88,15 +135,12 @@ Page {
         const bottom = list.originY + Math.max(0, list.contentHeight - list.height)
         list.contentY = Math.max(top, Math.min(list.contentY + delta, bottom))
     }
-    // The line on screen that holds a selection, or null.
-    function selectionHolder() {
-        for (let i = 0; i < list.contentItem.children.length; ++i) {
-            const row = list.contentItem.children[i]
-            const holder = row.selectionHolder ? row.selectionHolder() : null
-            if (holder)
-                return holder
-        }
-        return null
+    // One selection over the lines and their translations (piece 2i is row
+    // i's line, 2i+1 its translation); each row draws its share.
+    readonly property alias selection: selection
+    TextSelection {
+        id: selection
+        model: controller.selectionRows
     }
 
     // The keyboard: Left and Right step to the previous or next topic (the
@@ -112,11 +156,12 @@ Page {
         if (event.key === Qt.Key_Escape || (event.key === Qt.Key_Left && mods === Qt.AltModifier)) {
             page._goBack()
         } else if (event.matches(StandardKey.Copy)) {
-            const holder = page.selectionHolder()
-            if (holder)
-                holder.copy()
+            if (selection.hasSelection)
+                selection.copy()
             else if (controller.loaded)
                 page._copyAllTextToClipboard()
+        } else if (event.matches(StandardKey.SelectAll)) {
+            selection.selectAll()
         } else if (mods !== 0) {
             event.accepted = false
             return
@@ -144,7 +189,10 @@ Page {
         }
         event.accepted = true
     }
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: {
+        applyRowLayout()
+        forceActiveFocus()
+    }
 
     NumberAnimation {
         id: scrollAnimation
@@ -153,15 +201,13 @@ Page {
         onFinished: {
             // The list only guesses the height of the lines it has not laid
             // out, and moves its origin as it meets them: the end of the
-            // animation puts the view exactly at the offset asked for.
+            // animation puts the view exactly at the measured offset.
             const offset = page._targetOffset
             page._targetOffset = -1
             if (offset === 0)
                 list.positionViewAtBeginning()
-            else if (offset > 0 && Math.abs(list.contentY - list.originY - offset) > 0.5)
-                list.contentY = list.originY + offset
-            if (list.contentY > list.originY + Math.max(0, list.contentHeight - list.height))
-                list.returnToBounds()
+            else if (offset > 0)
+                page.placeAt(offset)
         }
     }
 
@@ -212,6 +258,8 @@ Page {
             onCopy: page._copyAllTextToClipboard()
             extraActions: ToolButton {
                 objectName: "translationToggle"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark { }
                 onClicked: controller.showTranslations = !controller.showTranslations
                 Accessible.name: controller.showTranslations ? ContextExtension.translate("Hide translation")
                                                              : ContextExtension.translate("Show translation")
@@ -235,9 +283,118 @@ Page {
             boundsBehavior: Flickable.StopAtBounds
             reuseItems: true
             ScrollBar.vertical: ScrollBar {}
-            onContentYChanged: controller._saveScrollPosition(contentY - originY)
+            onContentYChanged: controller._saveScrollPosition(page.measuredOffset())
+            // Rows laid out anew move under a still view.
+            onOriginYChanged: controller._saveScrollPosition(page.measuredOffset())
+            onContentHeightChanged: controller._saveScrollPosition(page.measuredOffset())
             // Room for the floating buttons below the last line.
             footer: Item { width: 1; height: 80 }
+
+            // The piece of the selection and the place in its text under a
+            // point of the content: above the text its start, below it its end.
+            function hitTest(x, y) {
+                if (count === 0)
+                    return { piece: -1, offset: 0 }
+                let row = indexAt(width / 2, y)
+                if (row < 0) {
+                    const first = itemAtIndex(0)
+                    if (first && y < first.y)
+                        return { piece: 0, offset: 0 }
+                    const last = itemAtIndex(count - 1)
+                    if (last && y >= last.y)
+                        return { piece: 2 * (count - 1) + 1, offset: selection.rowLength(2 * (count - 1) + 1) }
+                    return { piece: -1, offset: 0 }
+                }
+                const item = itemAtIndex(row)
+                return item ? item.hitTest(x - item.x, y - item.y) : { piece: 2 * row, offset: 0 }
+            }
+
+            // Selecting with the mouse: press and drag across rows (the view
+            // scrolls when the pointer leaves it), Shift+click extends, a
+            // double click takes a word, the right button opens the copy menu.
+            MouseArea {
+                id: selector
+                objectName: "mafatihSelector"
+                x: 0
+                y: list.originY
+                width: list.width
+                height: Math.max(list.contentHeight, list.height)
+                z: 10
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                preventStealing: true
+                cursorShape: Qt.IBeamCursor
+                property bool dragged: false
+                // Where the pointer is in the view, for scrolling while dragging.
+                property real viewY: 0
+                property real viewX: 0
+
+                function contentPoint(mouse) { return mapToItem(list.contentItem, mouse.x, mouse.y) }
+                function extendTo(p) {
+                    const hit = list.hitTest(p.x, p.y)
+                    if (hit.piece >= 0)
+                        selection.extend(hit.piece, hit.offset)
+                }
+                onPressed: (mouse) => {
+                    page.forceActiveFocus()
+                    if (mouse.button === Qt.RightButton) {
+                        copyMenu.popup()
+                        return
+                    }
+                    dragged = false
+                    const p = contentPoint(mouse)
+                    const hit = list.hitTest(p.x, p.y)
+                    if ((mouse.modifiers & Qt.ShiftModifier) && selection.anchorRow >= 0)
+                        selection.extend(hit.piece, hit.offset)
+                    else
+                        selection.start(hit.piece, hit.offset)
+                }
+                onPositionChanged: (mouse) => {
+                    if (!(mouse.buttons & Qt.LeftButton))
+                        return
+                    dragged = true
+                    const v = mapToItem(list, mouse.x, mouse.y)
+                    viewX = v.x
+                    viewY = v.y
+                    extendTo(contentPoint(mouse))
+                }
+                onDoubleClicked: (mouse) => {
+                    // A quick Shift+click after a click extends; it takes no word.
+                    if (mouse.button !== Qt.LeftButton || (mouse.modifiers & Qt.ShiftModifier))
+                        return
+                    const p = contentPoint(mouse)
+                    const hit = list.hitTest(p.x, p.y)
+                    if (hit.piece >= 0)
+                        selection.selectWord(hit.piece, hit.offset)
+                }
+
+                Timer {
+                    interval: 30
+                    repeat: true
+                    running: selector.pressed && selector.dragged && (selector.viewY < 0 || selector.viewY > list.height)
+                    onTriggered: {
+                        const beyond = selector.viewY < 0 ? selector.viewY : selector.viewY - list.height
+                        page._scrollBy(Math.max(-60, Math.min(60, beyond / 2 + (beyond < 0 ? -4 : 4))))
+                        const y = Math.max(0, Math.min(list.height - 1, selector.viewY))
+                        selector.extendTo(list.mapToItem(list.contentItem, selector.viewX, y))
+                    }
+                }
+            }
+
+            Menu {
+                id: copyMenu
+                objectName: "mafatihCopyMenu"
+                MenuItem {
+                    objectName: "mafatihCopyItem"
+                    text: ContextExtension.translate("Copy")
+                    enabled: selection.hasSelection
+                    onTriggered: selection.copy()
+                }
+                MenuItem {
+                    objectName: "mafatihSelectAllItem"
+                    text: ContextExtension.translate("Select all")
+                    onTriggered: selection.selectAll()
+                }
+            }
 
             delegate: Item {
                 id: row
@@ -248,16 +405,41 @@ Page {
                 required property bool highlighted
                 readonly property bool translationShown: hasTranslate && controller.showTranslations
 
-                function selectionHolder() {
-                    return line.selectedText !== "" ? line : translation.selectedText !== "" ? translation : null
+                // This row's share of the selection, line and translation.
+                readonly property int lineFrom: { selection.revision; return selection.startIn(2 * index) }
+                readonly property int lineTo: { selection.revision; return selection.endIn(2 * index) }
+                readonly property int translationFrom: { selection.revision; return selection.startIn(2 * index + 1) }
+                readonly property int translationTo: { selection.revision; return selection.endIn(2 * index + 1) }
+                onLineFromChanged: showSelection()
+                onLineToChanged: showSelection()
+                onTranslationFromChanged: showSelection()
+                onTranslationToChanged: showSelection()
+                function showSelection() {
+                    if (lineFrom >= 0 && lineTo > lineFrom)
+                        line.select(lineFrom, lineTo)
+                    else
+                        line.deselect()
+                    if (translationShown && translationFrom >= 0 && translationTo > translationFrom)
+                        translation.select(translationFrom, translationTo)
+                    else
+                        translation.deselect()
+                }
+                // The piece and the place in its text under a point of this row.
+                function hitTest(x, y) {
+                    const inTranslation = translationShown && y >= lines.y + translation.y - lines.spacing / 2
+                    const edit = inTranslation ? translation : line
+                    const p = mapToItem(edit, x, y)
+                    if (p.y < 0)
+                        return { piece: 2 * index + (inTranslation ? 1 : 0), offset: 0 }
+                    if (p.y >= edit.height)
+                        return { piece: 2 * index + (inTranslation ? 1 : 0), offset: edit.length }
+                    return { piece: 2 * index + (inTranslation ? 1 : 0), offset: edit.positionAt(p.x, p.y) }
                 }
 
                 width: ListView.view.width
                 height: lines.height + 32
-                ListView.onReused: {
-                    line.deselect()
-                    translation.deselect()
-                }
+                ListView.onReused: showSelection()
+                Component.onCompleted: showSelection()
                 Accessible.role: Accessible.StaticText
                 Accessible.name: translationShown ? text + "\n" + translate : text
 
@@ -276,8 +458,10 @@ Page {
                         text: row.text
                         textFormat: TextEdit.PlainText
                         readOnly: true
-                        selectByMouse: true
+                        selectByMouse: false
+                        selectByKeyboard: false
                         activeFocusOnPress: false
+                        persistentSelection: true
                         wrapMode: TextEdit.Wrap
                         // Prayer lines in a face made for Quranic text.
                         font.family: "Amiri"
@@ -298,8 +482,10 @@ Page {
                         text: row.translate
                         textFormat: TextEdit.PlainText
                         readOnly: true
-                        selectByMouse: true
+                        selectByMouse: false
+                        selectByKeyboard: false
                         activeFocusOnPress: false
+                        persistentSelection: true
                         wrapMode: TextEdit.Wrap
                         font.family: page.bodyFamily
                         font.pixelSize: row.highlighted ? page.baseSize - 2 : page.baseSize

@@ -12,10 +12,12 @@
 #include <QGuiApplication>
 
 MafatihContentController::MafatihContentController(QObject *parent)
-    : QObject(parent), m_rows(new MafatihRowsModel(this))
+    : QObject(parent), m_rows(new MafatihRowsModel(this)),
+      m_selectionRows(new MafatihSelectionRows(m_rows, this))
 {
     const QVariant stored = Preferences::value(kShowTranslationsKey);
     m_showTranslations = !stored.isValid() || stored.toBool();
+    m_selectionRows->setShowTranslations(m_showTranslations);
 }
 
 MafatihContentController::~MafatihContentController()
@@ -28,6 +30,7 @@ void MafatihContentController::setShowTranslations(bool show)
     if (show == m_showTranslations)
         return;
     m_showTranslations = show;
+    m_selectionRows->setShowTranslations(show);
     Preferences::setValue(kShowTranslationsKey, show);
     emit showTranslationsChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mafatih_rows_model.h"
+#include "mafatih_selection_rows.h"
 #include "models/mafatih_content.h"
 #include "models/mafatih_topic.h"
 
@@ -28,6 +29,8 @@ class MafatihContentController : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool hasRows READ hasRows NOTIFY topicChanged)
     Q_PROPERTY(QString title READ title NOTIFY topicChanged)
     Q_PROPERTY(MafatihRowsModel *rows READ rows CONSTANT)
+    // The lines and translations as one selection sees them.
+    Q_PROPERTY(MafatihSelectionRows *selectionRows READ selectionRows CONSTANT)
     Q_PROPERTY(qint64 previousTopicId READ previousTopicId NOTIFY topicChanged) // -1: none
     Q_PROPERTY(qint64 nextTopicId READ nextTopicId NOTIFY topicChanged) // -1: none
     Q_PROPERTY(bool showBackToTop READ showBackToTop NOTIFY scrollChanged)
@@ -47,6 +50,7 @@ public:
     bool hasRows() const { return m_rows->rowCount() > 0; }
     QString title() const { return m_topic ? m_topic->Text : QString(); }
     MafatihRowsModel *rows() const { return m_rows; }
+    MafatihSelectionRows *selectionRows() const { return m_selectionRows; }
     qint64 previousTopicId() const { return m_previous && m_previous->Id ? *m_previous->Id : -1; }
     qint64 nextTopicId() const { return m_next && m_next->Id ? *m_next->Id : -1; }
     bool showBackToTop() const { return m_showBackToTop; }
@@ -95,6 +99,7 @@ private:
     std::optional<MafatihTopic> m_next;
     std::optional<MafatihTopic> m_previous;
     MafatihRowsModel *m_rows;
+    MafatihSelectionRows *m_selectionRows;
     bool m_showBackToTop = false;
     double m_lastScrollOffset = 0;
     bool m_showTranslations = true;

@@ -22,5 +22,8 @@ void MafatihPageController::_loadData()
             m_loading = false;
             emit sectionsChanged();
             emit loadingChanged();
+            // Behind the first tab's topics: the book's text for the search
+            // sheet, read once while the user looks at the list.
+            DatabaseHelper::instance().prepareMafatihSearch();
         });
 }
