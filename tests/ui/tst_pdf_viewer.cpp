@@ -94,8 +94,8 @@ private slots:
     {
         PdfViewerController c;
         c.setPageHeights({100, 200, 100}, 50);
-        QCOMPARE(c.fitScale(50 + 24), 1.0);
-        QCOMPARE(c.fitScale(100 + 24), 2.0);
+        QCOMPARE(c.fitScale(50 + 48), 1.0);
+        QCOMPARE(c.fitScale(100 + 48), 2.0);
         QCOMPARE(c.fitScale(10), 1.0); // no room: as it is
         QCOMPARE(c.fitScale(100000), PdfViewerController::kMaxScale);
         QCOMPARE(c.steppedScale(1, 1), 1.25);

@@ -104,8 +104,16 @@ Page {
         // Only the user's swipes and the buttons' slides move the index;
         // placing the view (start, resize) follows the index instead.
         onContentXChanged: if (moving || slide.running) page.follow()
-        onWidthChanged: positionViewAtIndex(controller.index, ListView.Beginning)
-        onCountChanged: positionViewAtIndex(controller.index, ListView.Beginning)
+        onWidthChanged: place()
+        onCountChanged: place()
+        // A change of language turns the row round: the page shown stays.
+        onEffectiveLayoutDirectionChanged: place()
+        // Once more after the pages have taken the new width: right to left,
+        // where a page lies depends on it.
+        function place() {
+            positionViewAtIndex(controller.index, ListView.Beginning)
+            Qt.callLater(() => { if (!moving && !slide.running) positionViewAtIndex(controller.index, ListView.Beginning) })
+        }
     }
 
     NumberAnimation {
@@ -124,6 +132,8 @@ Page {
 
         ToolButton {
             objectName: "galleryClose"
+            // The ring when the keyboard is on it (the style's ripple is faint).
+            FocusMark {}
             Accessible.name: ContextExtension.translate("Close")
             anchors.top: parent.top
             anchors.topMargin: 40
@@ -135,11 +145,14 @@ Page {
         ToolButton {
             objectName: "galleryPrevious"
             Accessible.name: ContextExtension.translate("Previous")
+            // Where reading comes from: at the left pointing left, at the
+            // right pointing right in right-to-left languages.
+            LayoutMirroring.enabled: ContextExtension.isRtl
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             enabled: controller.canGoPrevious
             contentItem: MediaIcon {
-                name: "arrow_forward_ios"
+                name: "arrow_back_ios"
                 mirrorInRtl: true
                 size: 30
                 color: parent.enabled ? "white" : "#616161"
@@ -149,18 +162,30 @@ Page {
         ToolButton {
             objectName: "galleryNext"
             Accessible.name: ContextExtension.translate("Next")
+            LayoutMirroring.enabled: ContextExtension.isRtl
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             enabled: controller.canGoNext
             contentItem: MediaIcon {
-                name: "arrow_back_ios"
+                name: "arrow_forward_ios"
                 mirrorInRtl: true
                 size: 30
                 color: parent.enabled ? "white" : "#616161"
             }
             onClicked: controller._goToNext()
         }
+        // The caption reads on a dark band whatever the picture under it.
+        Rectangle {
+            objectName: "galleryCaptionBand"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: caption.height + 40 + 16
+            visible: caption.height > 0
+            color: Qt.rgba(0, 0, 0, 0.6)
+        }
         Column {
+            id: caption
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom

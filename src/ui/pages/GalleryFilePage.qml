@@ -36,13 +36,30 @@ Item {
             wrapMode: Text.Wrap
         }
         Button {
+            id: openButton
             objectName: "galleryOpenButton"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: filePage.canOpen
             text: ContextExtension.translate("Open")
             Accessible.name: text
-            highlighted: true
-            Material.accent: "#90CAF9"
+            leftPadding: 24
+            rightPadding: 24
+            // Light on the gallery's black, in both themes.
+            contentItem: Label {
+                text: openButton.text
+                color: "#0D2A4A"
+                font.pixelSize: 15
+                font.bold: true
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitWidth: 120
+                implicitHeight: 40
+                radius: 20
+                color: openButton.down ? "#64B5F6" : "#90CAF9"
+                FocusMark { control: openButton }
+            }
             onClicked: filePage.controller.openEntry(filePage.index)
         }
     }

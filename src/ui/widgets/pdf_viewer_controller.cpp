@@ -12,8 +12,9 @@
 #include <cmath>
 
 namespace {
-// Room left and right of a page fitted to the width, for the scroll bar.
-constexpr double kFitMargin = 12;
+// Room left and right of a page fitted to the width: the view centres the
+// page in a column as wide as the view and its scroll bar.
+constexpr double kFitMargin = 24;
 // Two tops closer than this are the same place.
 constexpr double kSamePlace = 4;
 } // namespace
