@@ -110,12 +110,18 @@ Page {
             anchors.rightMargin: 4
             ToolButton {
                 objectName: "drawerButton"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark { }
+                Accessible.name: ContextExtension.translate("Menu")
+                Accessible.role: Accessible.Button
                 contentItem: AppIcon { name: "menu"; color: page.colors.iconTint }
                 onClicked: drawer.open()
             }
             Item { Layout.fillWidth: true }
             ToolButton {
                 objectName: "searchButton"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark { }
                 Accessible.name: ContextExtension.translate("Search...")
                 Accessible.role: Accessible.Button
                 contentItem: AppIcon { name: "search"; color: page.colors.iconTint }
@@ -253,6 +259,12 @@ Page {
                 ItemDelegate {
                     required property var modelData
                     objectName: modelData.name
+                    text: ContextExtension.translate(modelData.key)
+                    Accessible.name: text
+                    Accessible.role: Accessible.MenuItem
+                    // The ring when the keyboard is on it (the style's ripple is faint).
+                    FocusMark {}
+                    focusPolicy: Qt.StrongFocus
                     width: parent.width
                     height: 56
                     leftPadding: 16

@@ -99,6 +99,8 @@ Page {
                     required property var modelData
                     required property int index
                     objectName: "mafatihTab"
+                    // The ring when the keyboard is on it (the style's ripple is faint).
+                    FocusMark { }
                     width: implicitWidth
                     text: modelData.text
                     font.family: page.bodyFamily
@@ -114,6 +116,9 @@ Page {
         SwipeView {
             id: pages
             objectName: "mafatihPages"
+            // The tabs above switch the pages; the pages' cards take Tab.
+            focusPolicy: Qt.NoFocus
+            activeFocusOnTab: false
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true

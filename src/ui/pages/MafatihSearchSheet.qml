@@ -119,6 +119,8 @@ Item {
                     spacing: 4
                     ToolButton {
                         objectName: "mafatihSearchBack"
+                        // The ring when the keyboard is on it (the style's ripple is faint).
+                        FocusMark {}
                         Accessible.name: ContextExtension.translate("Back")
                         contentItem: AppIcon { name: "arrow_back"; size: 24; mirrorInRtl: true
                                                color: sheet.scheme.onSurface }

@@ -51,8 +51,8 @@ Item {
         topMargin: 8
         bottomMargin: 16
         boundsBehavior: Flickable.StopAtBounds
-        activeFocusOnTab: true
-        keyNavigationEnabled: true
+        // The cards take Tab and the arrow keys themselves.
+        keyNavigationEnabled: false
         ScrollBar.vertical: ScrollBar {}
 
         delegate: Item {
@@ -105,6 +105,7 @@ Item {
                 height: visible ? Math.max(64, cardText.implicitHeight + 28) : 0
                 Accessible.role: Accessible.Button
                 Accessible.name: entry.modelData.text
+                focusPolicy: Qt.StrongFocus
                 background: Rectangle {
                     radius: 12
                     color: card.down ? tab.scheme.surfaceContainerHighest || tab.scheme.surface

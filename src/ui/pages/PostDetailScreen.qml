@@ -278,6 +278,8 @@ Page {
                     TextField {
                         id: searchField
                         objectName: "postSearchField"
+                        // The ring when the keyboard is on it (the style's own mark is faint).
+                        FocusMark {}
                         Layout.fillWidth: true
                         placeholderText: ContextExtension.translate("Search in text...")
                         font: ContextExtension.textTheme.bodyLarge
@@ -366,6 +368,8 @@ Page {
             Layout.fillWidth: true
             RoundButton {
                 objectName: "previousPost"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark { }
                 Accessible.name: ContextExtension.translate("Previous post")
                 visible: controller.previousPostId >= 0
                 background: Item {
@@ -383,6 +387,8 @@ Page {
             Item { Layout.fillWidth: true }
             RoundButton {
                 objectName: "nextPost"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark { }
                 Accessible.name: ContextExtension.translate("Next post")
                 visible: controller.nextPostId >= 0
                 background: Item {

@@ -47,6 +47,10 @@ Page {
             spacing: 4
             ToolButton {
                 objectName: "rssBackButton"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark { }
+                Accessible.name: ContextExtension.translate("Back")
+                Accessible.role: Accessible.Button
                 visible: screen.StackView.index > 0
                 contentItem: AppIcon {
                     name: "arrow_back"
@@ -67,6 +71,10 @@ Page {
             }
             ToolButton {
                 objectName: "rssRefreshButton"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark { }
+                Accessible.name: ContextExtension.translate("Refresh")
+                Accessible.role: Accessible.Button
                 enabled: !controller.loading
                 opacity: enabled ? 1 : 0.38
                 contentItem: AppIcon {
@@ -124,6 +132,7 @@ Page {
                     TextField {
                         id: addressField
                         objectName: "rssAddressField"
+                        Accessible.name: ContextExtension.translate("RSS feed address")
                         Layout.fillWidth: true
                         Layout.preferredHeight: 48
                         text: controller.address
@@ -156,6 +165,8 @@ Page {
                     Button {
                         id: searchButton
                         objectName: "rssSearchButton"
+                        Accessible.name: ContextExtension.translate("Search")
+                        Accessible.role: Accessible.Button
                         Layout.preferredWidth: 48
                         Layout.preferredHeight: 48
                         enabled: !controller.loading
@@ -172,6 +183,7 @@ Page {
                             color: searchButton.enabled
                                    ? (searchButton.down ? Qt.darker(screen.scheme.primary, 1.15) : screen.scheme.primary)
                                    : ContextExtension.withOpacity(screen.scheme.onSurface, 0.12)
+                            FocusMark { control: searchButton }
                         }
                         onClicked: screen._refreshFeed()
                     }
@@ -295,6 +307,8 @@ Page {
                 Button {
                     id: retryButton
                     objectName: "rssRetryButton"
+                    Accessible.name: ContextExtension.translate("Retry")
+                    Accessible.role: Accessible.Button
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 24
                     leftPadding: 20
@@ -318,6 +332,7 @@ Page {
                         implicitHeight: 40
                         radius: 20
                         color: retryButton.down ? Qt.darker(screen.scheme.primary, 1.15) : screen.scheme.primary
+                        FocusMark { control: retryButton }
                     }
                     onClicked: screen._refreshFeed()
                 }

@@ -144,6 +144,8 @@ Page {
             }
             ToolButton {
                 objectName: "searchGoButton"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark {}
                 Accessible.name: ContextExtension.translate("Search...")
                 Accessible.role: Accessible.Button
                 contentItem: AppIcon {

@@ -23,4 +23,6 @@ ToolButton {
     ToolTip.text: label
     ToolTip.visible: hovered && label !== ""
     ToolTip.delay: 600
+    // The ring when the keyboard is on it (the style's ripple is faint).
+    FocusMark { }
 }

@@ -52,6 +52,8 @@ Page {
         Slider {
             id: seekBar
             objectName: "audioSeekBar"
+            // The ring when the keyboard is on it (the style's ripple is faint).
+            FocusMark {}
             Accessible.name: ContextExtension.translate("Seek")
             Layout.fillWidth: true
             from: 0
@@ -81,12 +83,16 @@ Page {
             spacing: 20
             ToolButton {
                 objectName: "audioStopButton"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark {}
                 Accessible.name: ContextExtension.translate("Stop")
                 contentItem: MediaIcon { name: "stop"; size: 36; color: ContextExtension.colorScheme.onSurface }
                 onClicked: controller.stop()
             }
             ToolButton {
                 objectName: "audioPlayPauseButton"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark {}
                 Accessible.name: ContextExtension.translate(controller.playing ? "Pause" : "Play")
                 contentItem: MediaIcon {
                     name: controller.playing ? "pause" : "play_arrow"

@@ -7,6 +7,8 @@ import Velorin
 ToolButton {
     id: button
     objectName: "bookmarkButton"
+    // The ring when the keyboard is on it (the style's own mark is faint).
+    FocusMark {}
 
     property string pageType
     property string pageId

@@ -69,6 +69,8 @@ Item {
         // that way, as in every other header.
         ToolButton {
             objectName: "categoryHeaderBack"
+            // The ring when the keyboard is on it (the style's ripple is faint).
+            FocusMark { }
             anchors.left: parent.left
             width: 44
             height: 44
@@ -108,6 +110,10 @@ Item {
             ToolButton {
                 id: searchButton
                 objectName: "categoryHeaderSearch"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark { }
+                Accessible.name: ContextExtension.translate("Search")
+                Accessible.role: Accessible.Button
                 anchors.verticalCenter: parent.verticalCenter
                 visible: header.showSearch
                 width: 44

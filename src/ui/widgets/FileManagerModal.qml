@@ -56,6 +56,8 @@ Rectangle {
             }
             ToolButton {
                 objectName: "closeSheetButton"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark {}
                 Accessible.name: ContextExtension.translate("Close")
                 contentItem: MediaIcon { name: "close"; size: 20; color: ContextExtension.colorScheme.onSurface }
                 onClicked: sheet.closeRequested()

@@ -54,6 +54,10 @@ Item {
 
                     ItemDelegate {
                         objectName: "fileGroupHeader_" + section.modelData.type
+                        text: section.modelData.name
+                        Accessible.name: section.modelData.name + " " + section.modelData.countText
+                        Accessible.role: Accessible.Button
+                        focusPolicy: Qt.StrongFocus
                         width: parent.width
                         height: 56
                         onClicked: controller.toggleGroup(section.modelData.type)
@@ -78,6 +82,10 @@ Item {
                             Item { Layout.fillWidth: true }
                             ToolButton {
                                 objectName: "downloadAllButton"
+                                // The ring when the keyboard is on it (the style's ripple is faint).
+                                FocusMark { }
+                                Accessible.name: ContextExtension.translate("Download all")
+                                Accessible.role: Accessible.Button
                                 ToolTip.visible: hovered
                                 ToolTip.text: ContextExtension.translate("Download all")
                                 contentItem: MediaIcon {

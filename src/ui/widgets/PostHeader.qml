@@ -54,6 +54,8 @@ Item {
                 ToolButton {
                     id: backButton
                     objectName: "postHeaderBack"
+                    // The ring when the keyboard is on it (the style's ripple is faint).
+                    FocusMark { }
                     anchors.left: parent.left
                     Accessible.name: ContextExtension.translate("Back")
                     contentItem: AppIcon { name: "arrow_back"; size: 28; mirrorInRtl: true
@@ -81,7 +83,11 @@ Item {
                 }
                 ToolButton {
                     objectName: "postHeaderAttachments"
+                    // The ring when the keyboard is on it (the style's ripple is faint).
+                    FocusMark { }
                     visible: header.hasAttachments
+                    Accessible.name: ContextExtension.translate("Attachments")
+                    Accessible.role: Accessible.Button
                     contentItem: AppIcon { text: "\ue226"; size: 28 // attach_file
                                            color: ContextExtension.colorScheme.onSurface }
                     onClicked: header.attachments()
@@ -91,7 +97,11 @@ Item {
                 }
                 ToolButton {
                     objectName: "postHeaderCopy"
+                    // The ring when the keyboard is on it (the style's ripple is faint).
+                    FocusMark { }
                     visible: header.canCopy
+                    Accessible.name: ContextExtension.translate("Copy the text")
+                    Accessible.role: Accessible.Button
                     contentItem: AppIcon { text: "\ue14d"; size: 22 // content_copy
                                            color: ContextExtension.colorScheme.onSurface }
                     onClicked: header.copy()

@@ -417,8 +417,8 @@ Page {
                                 highlighted: ListView.isCurrentItem
                                 Accessible.role: Accessible.MenuItem
                                 Accessible.name: modelData
-                                // The ring when the keyboard is on it (the style's own mark is faint).
-                                FocusMark {}
+                                // The list takes the keys; its current entry is highlighted.
+                                focusPolicy: Qt.NoFocus
                                 onClicked: {
                                     // Closing the menu takes its entries away.
                                     const subject = modelData

@@ -83,6 +83,8 @@ Page {
                     required property var modelData
                     required property int index
                     objectName: index === 0 ? "authorsTab" : "categoriesTab"
+                    // The ring when the keyboard is on it (the style's own mark is faint).
+                    FocusMark {}
                     readonly property bool selected: tabBar.currentIndex === index
                     Accessible.name: ContextExtension.translate(modelData.label)
                     contentItem: Item {

@@ -76,6 +76,8 @@ Page {
                     RadioButton {
                         required property var modelData
                         objectName: "themeRadio" + modelData.title
+                        // The ring when the keyboard is on it (the style's ripple is faint).
+                        FocusMark {}
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         checked: ThemeProvider.themeMode === modelData.mode
@@ -93,6 +95,9 @@ Page {
             ComboBox {
                 id: languageBox
                 objectName: "languageBox"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark { }
+                Accessible.name: ContextExtension.translate("Language")
                 Layout.preferredWidth: Math.min(240, column.width)
                 model: controller.languages
                 textRole: "label"
@@ -109,6 +114,9 @@ Page {
             Slider {
                 id: sizeSlider
                 objectName: "fontSizeSlider"
+                // The ring when the keyboard is on it (the style's ripple is faint).
+                FocusMark { }
+                Accessible.name: ContextExtension.translate("Text Size")
                 Layout.fillWidth: true
                 from: controller.minFontSize
                 to: controller.maxFontSize
@@ -137,6 +145,11 @@ Page {
                         id: chip
                         required property string modelData
                         objectName: "fontChip" + modelData
+                        text: modelData
+                        Accessible.name: modelData
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.checkable: true
+                        Accessible.checked: selected
                         readonly property bool selected: FontFamilyProvider.fontFamily === modelData
                         implicitHeight: 32
                         implicitWidth: chipRow.implicitWidth + 24
@@ -149,6 +162,7 @@ Page {
                                  : "transparent"
                             border.width: chip.selected ? 0 : 1
                             border.color: ContextExtension.colorScheme.outline
+                            FocusMark { control: chip }
                         }
                         contentItem: Item {
                             Row {
