@@ -49,6 +49,10 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
         if (t.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // What the program's event loop does and processEvents() here does
+        // not: delete the objects let go of (the paragraphs scrolled away,
+        // the screens closed); otherwise they pile up and count as memory.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -289,7 +293,7 @@ int main(int argc, char *argv[])
                 frames.append(t.nsecsElapsed() / 1e6);
                 if (i % 500 == 499) {
                     pagingEdits.append(
-                        int(text->findChildren<QQuickItem *>(QStringLiteral("styledTextEdit")).size()));
+                        int(text->property("contentItem").value<QQuickItem *>()->childItems().size()));
                     pagingMb.append(residentMb() - idleMb);
                     pagingMallocMb.append(mallocInUseMb() - idleMallocMb);
                 }
