@@ -91,11 +91,14 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("database"), QStringLiteral("Content database to read in place."),
                            QStringLiteral("file")},
         {QStringLiteral("idle"), QStringLiteral("Seconds measured with nothing in the background."),
-            QStringLiteral("s"), QStringLiteral("10")}});
+            QStringLiteral("s"), QStringLiteral("10")},
+        {QStringLiteral("build"), QStringLiteral("Seconds of the build measured at most (0: all of it)."),
+            QStringLiteral("s"), QStringLiteral("0")}});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("database"))) {
         std::fprintf(stderr, "--database <large content database> is needed\n");
@@ -136,13 +139,17 @@ int main(int argc, char *argv[])
     buildClock.start();
     index.ensure();
     bool started = false; // the builder thread sets the state once it runs
+    const qint64 buildMs = parser.value(QStringLiteral("build")).toLongLong() * 1000;
     const Figures building = figuresOf(measure(window, [&] {
         const bool now = index.state() == SearchIndex::Building;
         started = started || now;
+        if (buildMs > 0 && buildClock.elapsed() >= buildMs)
+            return false;
         return started ? now : buildClock.elapsed() < 30000;
     }));
     const double buildS = double(buildClock.elapsed()) / 1000;
-    index.waitForIdle();
+    const bool whole = index.state() != SearchIndex::Building;
+    const int reached = index.progress();
 
     std::printf("frame intervals on the home page, a frame asked for every 16 ms (%s)\n",
         qPrintable(QGuiApplication::platformName()));
@@ -155,6 +162,10 @@ int main(int argc, char *argv[])
     row("while the index builds", building);
     std::printf("%-24s %7s %8.2f %8.2f %8.2f %8.2f\n", "building / idle", "", building.min / idle.min,
         building.median / idle.median, building.p99 / idle.p99, building.max / idle.max);
-    std::printf("index build: %.1f s, state %d\n", buildS, int(index.state()));
+    if (whole)
+        std::printf("index build: %.1f s, state %d\n", buildS, int(index.state()));
+    else
+        std::printf("index build: measured for its first %.1f s, %d %% done by then\n", buildS, reached);
+    index.resetForTesting(); // stops a build still running
     return 0;
 }
