@@ -144,16 +144,22 @@ int main(int argc, char *argv[])
         longest.first().value(QStringLiteral("n")).toLongLong());
 
     // 1. Tap to the first rows on screen.
-    QList<double> open;
+    QList<double> open, created, loaded;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer tap;
         tap.start();
         QQuickItem *page = push(engine, stack, QStringLiteral("qrc:/qt/qml/Velorin/MafatihContentPage.qml"),
             {{QStringLiteral("topicId"), topicId}, {QStringLiteral("pageType"), QStringLiteral("Mafatih")},
                 {QStringLiteral("initialScrollPosition"), 0.0}});
+        created << tap.nsecsElapsed() / 1e6;
         QObject *c = page ? page->property("controller").value<QObject *>() : nullptr;
         QQuickItem *list = page ? page->property("list").value<QQuickItem *>() : nullptr;
+        bool dataIn = false;
         if (!c || !waitForFrameAfter(window, [&] {
+                if (!dataIn && !c->property("loading").toBool()) {
+                    dataIn = true;
+                    loaded << tap.nsecsElapsed() / 1e6;
+                }
                 return !c->property("loading").toBool()
                     && !named(list, QStringLiteral("mafatihRow")).isEmpty();
             })) {
@@ -167,6 +173,8 @@ int main(int argc, char *argv[])
         popAll(engine, stack);
     }
     report("tap on the longest topic to its first rows on screen", open);
+    report("  of which the page made (push returned)", created);
+    report("  and the rows read (loading over, seen between frames)", loaded);
 
     // Of which the four reads of the topic, one after another, alone.
     QList<double> reads;
@@ -183,6 +191,15 @@ int main(int argc, char *argv[])
             return 1;
     }
     report("  of which the topic's four database reads", reads);
+    QList<double> pageReads;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        if (DatabaseHelper::instance().getMafatihTopicPage(topicId).result().rows.isEmpty())
+            return 1;
+        pageReads << t.nsecsElapsed() / 1e6;
+    }
+    report("  the same as the reader's one task (getMafatihTopicPage)", pageReads);
 
     // The sections page, for the search and the tabs.
     QQuickItem *mafatih = push(engine, stack, QStringLiteral("qrc:/qt/qml/Velorin/MafatihPage.qml"));

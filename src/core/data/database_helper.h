@@ -10,6 +10,7 @@
 #include "models/mafatih_content.h"
 #include "models/mafatih_section.h"
 #include "models/mafatih_topic.h"
+#include "models/mafatih_topic_page.h"
 #include "models/post.h"
 #include "models/post_link.h"
 #include "models/post_category.h"
@@ -87,6 +88,9 @@ public:
     QFuture<std::optional<MafatihTopic>> getNextTopic(const MafatihTopic &topic);
     QFuture<std::optional<MafatihTopic>> getPreviousTopic(const MafatihTopic &topic);
     QFuture<QList<MafatihContent>> getContentsByTopicId(qint64 topicId);
+    // The four reads above for one topic as one task: the reader gets its
+    // page with one hop back to the interface thread instead of four.
+    QFuture<MafatihTopicPage> getMafatihTopicPage(qint64 topicId);
 
     // Global search over the index (database_helper_search.cpp).
     // Which way the matching index rows are found: the side trigram index

@@ -20,46 +20,72 @@ QFuture<QList<MafatihTopic>> DatabaseHelper::getTopicsBySectionId(qint64 section
     });
 }
 
+namespace {
+
+std::optional<MafatihTopic> readTopic(sqlite3 *db, qint64 topicId)
+{
+    return RowValue::readFirst(
+        Sql::queryTable(db, QStringLiteral("MafatihTopic"), QStringLiteral("Id = ?"), {topicId}),
+        &MafatihTopic::fromMap);
+}
+
+// The nearest readable topic of the section after (or before) an order.
+std::optional<MafatihTopic> readNeighbour(sqlite3 *db, qint64 section, qint64 order, bool after)
+{
+    return RowValue::readFirst(
+        Sql::queryTable(db, QStringLiteral("MafatihTopic"),
+            after ? QStringLiteral("MafatihSectionId = ? AND DisplayOrder > ? AND Type = 1")
+                  : QStringLiteral("MafatihSectionId = ? AND DisplayOrder < ? AND Type = 1"),
+            {section, order}, after ? QStringLiteral("DisplayOrder") : QStringLiteral("DisplayOrder DESC"),
+            1),
+        &MafatihTopic::fromMap);
+}
+
+QList<MafatihContent> readContents(sqlite3 *db, qint64 topicId)
+{
+    return MafatihContent::fromMapList(Sql::queryTable(db, QStringLiteral("MafatihContent"),
+        QStringLiteral("MafatihTopicId = ?"), {topicId}, QStringLiteral("DisplayOrder")));
+}
+
+} // namespace
+
 QFuture<std::optional<MafatihTopic>> DatabaseHelper::getMafatihTopicById(qint64 topicId)
 {
-    return run<std::optional<MafatihTopic>>([topicId](sqlite3 *db) {
-        return RowValue::readFirst(
-            Sql::queryTable(db, QStringLiteral("MafatihTopic"), QStringLiteral("Id = ?"), {topicId}),
-            &MafatihTopic::fromMap);
-    });
+    return run<std::optional<MafatihTopic>>([topicId](sqlite3 *db) { return readTopic(db, topicId); });
 }
 
 QFuture<std::optional<MafatihTopic>> DatabaseHelper::getNextTopic(const MafatihTopic &topic)
 {
     const qint64 section = topic.MafatihSectionId;
     const qint64 order = topic.DisplayOrder;
-    return run<std::optional<MafatihTopic>>([section, order](sqlite3 *db) {
-        return RowValue::readFirst(
-            Sql::queryTable(db, QStringLiteral("MafatihTopic"),
-                QStringLiteral("MafatihSectionId = ? AND DisplayOrder > ? AND Type = 1"), {section, order},
-                QStringLiteral("DisplayOrder"), 1),
-            &MafatihTopic::fromMap);
-    });
+    return run<std::optional<MafatihTopic>>(
+        [section, order](sqlite3 *db) { return readNeighbour(db, section, order, true); });
 }
 
 QFuture<std::optional<MafatihTopic>> DatabaseHelper::getPreviousTopic(const MafatihTopic &topic)
 {
     const qint64 section = topic.MafatihSectionId;
     const qint64 order = topic.DisplayOrder;
-    return run<std::optional<MafatihTopic>>([section, order](sqlite3 *db) {
-        return RowValue::readFirst(
-            Sql::queryTable(db, QStringLiteral("MafatihTopic"),
-                QStringLiteral("MafatihSectionId = ? AND DisplayOrder < ? AND Type = 1"), {section, order},
-                QStringLiteral("DisplayOrder DESC"), 1),
-            &MafatihTopic::fromMap);
-    });
+    return run<std::optional<MafatihTopic>>(
+        [section, order](sqlite3 *db) { return readNeighbour(db, section, order, false); });
 }
 
 QFuture<QList<MafatihContent>> DatabaseHelper::getContentsByTopicId(qint64 topicId)
 {
-    return run<QList<MafatihContent>>([topicId](sqlite3 *db) {
-        return MafatihContent::fromMapList(Sql::queryTable(db, QStringLiteral("MafatihContent"),
-            QStringLiteral("MafatihTopicId = ?"), {topicId}, QStringLiteral("DisplayOrder")));
+    return run<QList<MafatihContent>>([topicId](sqlite3 *db) { return readContents(db, topicId); });
+}
+
+QFuture<MafatihTopicPage> DatabaseHelper::getMafatihTopicPage(qint64 topicId)
+{
+    return run<MafatihTopicPage>([topicId](sqlite3 *db) {
+        MafatihTopicPage page;
+        page.topic = readTopic(db, topicId);
+        if (!page.topic)
+            return page;
+        page.rows = readContents(db, topicId);
+        page.next = readNeighbour(db, page.topic->MafatihSectionId, page.topic->DisplayOrder, true);
+        page.previous = readNeighbour(db, page.topic->MafatihSectionId, page.topic->DisplayOrder, false);
+        return page;
     });
 }
 

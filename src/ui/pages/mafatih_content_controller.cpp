@@ -39,35 +39,18 @@ void MafatihContentController::_loadData()
 {
     m_loading = true;
     emit loadingChanged();
-    // Each step continues only while this page exists (whenFinished drops
-    // the answer of a page closed before its data arrives).
-    const auto failed = [this](const QString &message) { fail(message); };
+    // One read for the whole page (the topic, its rows, its neighbours):
+    // one hop back here, dropped when the page is closed before it arrives.
     whenFinished(
-        this, DatabaseHelper::instance().getMafatihTopicById(m_topicId),
-        [this, failed](const std::optional<MafatihTopic> &found) {
-            if (!found) {
+        this, DatabaseHelper::instance().getMafatihTopicPage(m_topicId),
+        [this](const MafatihTopicPage &page) {
+            if (!page.topic) {
                 fail(QStringLiteral("Topic not found"));
                 return;
             }
-            const MafatihTopic topic = *found;
-            whenFinished(
-                this, DatabaseHelper::instance().getContentsByTopicId(m_topicId),
-                [this, topic, failed](const QList<MafatihContent> &rows) {
-                    whenFinished(
-                        this, DatabaseHelper::instance().getNextTopic(topic),
-                        [this, topic, rows, failed](const std::optional<MafatihTopic> &next) {
-                            whenFinished(
-                                this, DatabaseHelper::instance().getPreviousTopic(topic),
-                                [this, topic, rows, next](const std::optional<MafatihTopic> &previous) {
-                                    applyLoaded(topic, rows, next, previous);
-                                },
-                                failed);
-                        },
-                        failed);
-                },
-                failed);
+            applyLoaded(*page.topic, page.rows, page.next, page.previous);
         },
-        failed);
+        [this](const QString &message) { fail(message); });
 }
 
 void MafatihContentController::fail(const QString &error)
