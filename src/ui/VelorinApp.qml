@@ -119,6 +119,15 @@ ApplicationWindow {
         } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && mods === 0
                    && app._activate(app.activeFocusItem)) {
             // Return activated the focused button, tile, row or link.
+        } else if (mods === 0 && (event.key === Qt.Key_Left || event.key === Qt.Key_Right
+                                  || event.key === Qt.Key_Up || event.key === Qt.Key_Down)) {
+            // Arrows no control took: to the neighbouring tile, row or card.
+            const next = backNavigator.neighbour(app.activeFocusItem, event.key)
+            if (next) {
+                next.forceActiveFocus(Qt.TabFocusReason)
+                backNavigator.reveal(next)
+            }
+            handled = !!next
         } else if (event.key === Qt.Key_Comma && mods === Qt.ControlModifier) {
             openScreen("qrc:/qt/qml/Velorin/SettingsScreen.qml", "settingsScreen")
         } else if (event.key === Qt.Key_H && mods === Qt.ControlModifier

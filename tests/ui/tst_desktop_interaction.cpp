@@ -350,6 +350,62 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
         QCOMPARE(top()->objectName(), u"categoryDetailScreen"_s);
     }
 
+    // Arrow keys move between home tiles and category rows as they lie on
+    // screen: Left and Right along a row of tiles (so mirrored in Persian,
+    // where the next tile in reading order lies to the left), Up and Down
+    // between rows.
+    void arrowKeysMoveWithinGridsAndLists_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("key");
+        for (const QString locale : {u"fa"_s, u"en"_s}) {
+            for (int key : {Qt::Key_Left, Qt::Key_Right})
+                QTest::addRow(
+                    "%s, home tiles, %s", qPrintable(locale), key == Qt::Key_Left ? "Left" : "Right")
+                    << locale << u"home"_s << u"postCategoryCard"_s << key;
+            QTest::addRow("%s, category rows, Down", qPrintable(locale))
+                << locale << u"category"_s << u"categoryRowCard"_s << int(Qt::Key_Down);
+        }
+    }
+    void arrowKeysMoveWithinGridsAndLists()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, screen);
+        QFETCH(QString, item);
+        QFETCH(int, key);
+        LocaleProvider::instance()->setLocale(locale);
+        auto restore = qScopeGuard([] { LocaleProvider::instance()->setLocale(u"fa"_s); });
+        QQuickItem *page = open(screen);
+        QTRY_VERIFY(items(page, item).size() >= 2);
+        // From the first in reading order (Right starts from the second, so
+        // that there is one on either side in either direction).
+        const QList<QQuickItem *> all = items(page, item);
+        const bool rtl = locale == u"fa";
+        QQuickItem *from = all[key == Qt::Key_Right ? (rtl ? 1 : 0) : (rtl ? 0 : 1)];
+        if (key == Qt::Key_Down)
+            from = all[0];
+        from->forceActiveFocus(Qt::TabFocusReason);
+        const QPointF before = from->mapToScene(QPointF(from->width() / 2, from->height() / 2));
+        QTest::keyClick(window, Qt::Key(key));
+        QQuickItem *now = window->activeFocusItem();
+        QVERIFY(now && now != from);
+        QCOMPARE(now->objectName(), item);
+        const QPointF after = now->mapToScene(QPointF(now->width() / 2, now->height() / 2));
+        if (key == Qt::Key_Down) {
+            QVERIFY(after.y() > before.y());
+            QCOMPARE(now, all[1]); // the next row
+        } else {
+            QCOMPARE(after.y(), before.y()); // along the row
+            QVERIFY(key == Qt::Key_Right ? after.x() > before.x() : after.x() < before.x());
+            // The next tile in reading order is Left in Persian, Right in English.
+            const bool forward = (key == Qt::Key_Left) == rtl;
+            QCOMPARE(all.indexOf(now) - all.indexOf(from), forward ? 1 : -1);
+        }
+        QCOMPARE(depth(), screen == u"home" ? 1 : 2); // nothing opened or left
+    }
+
     // The reader: Ctrl+F to the box, Return and F3 to the next match,
     // Shift+F3 to the previous one, Escape clears and returns to the text,
     // and one more Escape leaves.

@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -155,4 +157,96 @@ bool BackNavigator::resourceExists(const QString &url)
     if (u.scheme() != QLatin1String("qrc"))
         return false;
     return QFile::exists(QLatin1Char(':') + u.path());
+}
+
+namespace {
+
+// The list, grid or scrolled area holding an item.
+QQuickItem *holder(QQuickItem *item)
+{
+    for (QQuickItem *up = item ? item->parentItem() : nullptr; up; up = up->parentItem())
+        if (up->inherits("QQuickFlickable"))
+            return up;
+    return nullptr;
+}
+
+// The keyboard-reachable items under `item`, the innermost ones (a
+// delegate's wrapper that takes Tab gives way to the card inside it).
+void reachable(QQuickItem *item, QQuickItem *from, QList<QQuickItem *> &out)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (!child->isVisible() || !child->isEnabled())
+            continue;
+        const qsizetype before = out.size();
+        bool holdsFrom = false;
+        for (QQuickItem *up = from; up; up = up->parentItem())
+            holdsFrom = holdsFrom || up == child;
+        if (child != from)
+            reachable(child, from, out);
+        if (child->activeFocusOnTab() && !holdsFrom && out.size() == before)
+            out.append(child);
+    }
+}
+
+} // namespace
+
+QQuickItem *BackNavigator::neighbour(QQuickItem *from, int key)
+{
+    QQuickItem *area = holder(from);
+    if (!area)
+        return nullptr;
+    QList<QQuickItem *> candidates;
+    reachable(area, from, candidates);
+    const QRectF start = from->mapRectToScene(from->boundingRect());
+    QQuickItem *best = nullptr;
+    double bestScore = std::numeric_limits<double>::max();
+    for (QQuickItem *item : std::as_const(candidates)) {
+        const QRectF box = item->mapRectToScene(item->boundingRect());
+        const QPointF d = box.center() - start.center();
+        double along = 0, across = 0;
+        switch (key) {
+        case Qt::Key_Left:
+            along = -d.x();
+            across = d.y();
+            break;
+        case Qt::Key_Right:
+            along = d.x();
+            across = d.y();
+            break;
+        case Qt::Key_Up:
+            along = -d.y();
+            across = d.x();
+            break;
+        case Qt::Key_Down:
+            along = d.y();
+            across = d.x();
+            break;
+        default:
+            return nullptr;
+        }
+        // Ahead of it, not beside it; the same row or column comes first.
+        if (along < 1)
+            continue;
+        const double score = along + 2 * std::abs(across);
+        if (score < bestScore) {
+            bestScore = score;
+            best = item;
+        }
+    }
+    return best;
+}
+
+void BackNavigator::reveal(QQuickItem *item)
+{
+    QQuickItem *area = holder(item);
+    auto *content = area ? area->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content)
+        return;
+    const QRectF box = item->mapRectToItem(content, item->boundingRect());
+    const double y = area->property("contentY").toDouble();
+    const double height = area->height();
+    if (box.top() < y)
+        area->setProperty("contentY", box.top());
+    else if (box.bottom() > y + height)
+        area->setProperty("contentY", box.bottom() - height);
 }

@@ -2,10 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
-
-class QQuickItem;
 
 // What the window's one back handler needs from C++: the open popups
 // (menus, drawers, dialogs) of the window, top-most first, and whether a
@@ -32,6 +31,13 @@ public:
     // Closes the top-most open popup; true when there was one (a popup that
     // does not close on Escape stays open, and the back action ends there).
     Q_INVOKABLE bool closeTopPopup();
+    // Arrow keys in grids and lists: the keyboard-reachable item nearest to
+    // `from` in the arrow's direction as it lies on screen (so Left and
+    // Right follow a right-to-left layout), within the list, grid or
+    // scrolled area holding `from`; null when there is none.
+    Q_INVOKABLE static QQuickItem *neighbour(QQuickItem *from, int key);
+    // Scrolls the area holding `item` until it shows whole.
+    Q_INVOKABLE static void reveal(QQuickItem *item);
     // Whether a "qrc:/..." file is in the program's resources.
     Q_INVOKABLE static bool resourceExists(const QString &url);
 

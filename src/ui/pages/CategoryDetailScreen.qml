@@ -194,6 +194,9 @@ Page {
         ListView {
             id: list
             objectName: "categoryList"
+            // The arrow keys move the focus from card to card (the window does
+            // it, as the cards lie on screen), not the view's current index.
+            keyNavigationEnabled: false
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.topMargin: controller.breadcrumb.length >= 2 ? 0 : 8

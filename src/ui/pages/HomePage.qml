@@ -198,6 +198,9 @@ Page {
         GridView {
             id: grid
             objectName: "tileGrid"
+            // The arrow keys move the focus from card to card (the window does
+            // it, as the cards lie on screen), not the view's current index.
+            keyNavigationEnabled: false
             Layout.fillWidth: true
             Layout.fillHeight: true
             // 8 inside the body on each side; the view runs 8 further at
