@@ -414,6 +414,33 @@ private slots:
                 u"%1 item(s) without a name, %2 without a focus mark (listed above)"_s.arg(unnamed.size())
                     .arg(unmarked.size())));
     }
+
+    // A picture in the gallery is described by its caption.
+    void pictureTakesItsCaption()
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        window = RootWindow::open(*engine, {1000, 700});
+        QVERIFY(window);
+        QQuickItem *gallery = open({"gallery", u"FullScreenGallery.qml"_s,
+            u"{sources: [{url: 'http://127.0.0.1:9/dome.png', file: '', title: 'Dome at dawn', subtitle: ''}], startIndex: 0}"_s,
+            {}});
+        QVERIFY(gallery);
+        QQuickItem *image = nullptr;
+        const auto find = [](auto &&self, QQuickItem *root) -> QQuickItem * {
+            for (QQuickItem *child : root->childItems()) {
+                if (child->objectName() == u"galleryImage")
+                    return child;
+                if (QQuickItem *found = self(self, child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY((image = find(find, gallery)));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(image);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Graphic);
+        QCOMPARE(iface->text(QAccessible::Description), u"Dome at dawn"_s);
+    }
 };
 
 QTEST_MAIN(TestAccessibilityWalk)

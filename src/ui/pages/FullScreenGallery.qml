@@ -90,6 +90,7 @@ Page {
                 id: pictureEntry
                 GalleryImagePage {
                     source: controller.pageSource(entry.index)
+                    caption: { controller.revision; return controller.entryName(entry.index) }
                     onZoomedChanged: if (entry.index === controller.index) pages.currentZoomed = zoomed
                 }
             }

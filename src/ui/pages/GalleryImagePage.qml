@@ -9,6 +9,8 @@ Item {
     id: pageItem
 
     property string source
+    // The picture's caption, for screen readers.
+    property string caption
     readonly property bool zoomed: image.scale > minScale * 1.01
     // Back at the fitting scale, the image returns to the centre.
     onZoomedChanged: if (!zoomed) {
@@ -27,6 +29,9 @@ Item {
     Image {
         id: image
         objectName: "galleryImage"
+        Accessible.role: Accessible.Graphic
+        Accessible.name: pageItem.caption
+        Accessible.description: pageItem.caption
         x: (pageItem.width - width) / 2
         y: (pageItem.height - height) / 2
         width: implicitWidth
