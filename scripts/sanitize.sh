@@ -5,6 +5,7 @@
 #
 #   ./scripts/sanitize.sh                 # everything
 #   ./scripts/sanitize.sh --core          # builds and runs only the core tests
+#   ./scripts/sanitize.sh --tests tst_a,tst_b   # builds and runs only these
 #   ./scripts/sanitize.sh -R tst_x        # further arguments go to ctest
 #
 # Set VELORIN_NICE=15 (or run under `nice`) on a shared machine.
@@ -19,10 +20,20 @@ if [ ! -f "$dir/build.ninja" ]; then
     -DVELORIN_BENCH=OFF -DVELORIN_SANITIZE=ON
 fi
 targets=()
+# Leak stacks through Qt Quick need the slow unwinder (the distribution's Qt
+# has no frame pointers) for lsan.supp to match them; the core tests do not
+# draw and keep the fast one, which is about three times quicker.
+unwind=0
 if [ "${1:-}" = "--core" ]; then
   shift
+  unwind=1
   set -- -L core "$@"
   for f in tests/core/tst_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
+if [ "${1:-}" = "--tests" ]; then
+  IFS=, read -r -a targets <<< "$2"
+  shift 2
+  set -- -R "^($(IFS='|'; echo "${targets[*]}"))\$" "$@"
 fi
 if [ "${#targets[@]}" -gt 0 ]; then
   "${run[@]}" cmake --build "$dir" --target "${targets[@]}"
@@ -32,7 +43,7 @@ fi
 python3 scripts/check-l10n.py lib/l10n
 
 supp="$PWD/scripts/sanitizers"
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:abort_on_error=0:halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=$unwind:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 # The QML engine's JIT writes code at run time, which the sanitizers cannot
