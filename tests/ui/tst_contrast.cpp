@@ -86,18 +86,22 @@ private slots:
                 [](const ThemeData &t) { return t.colorScheme.onPrimaryContainer; },
                 [](const ThemeData &t) { return t.colorScheme.primaryContainer; }, 4.5},
             {"error text on the page", [](const ThemeData &t) { return t.colorScheme.error; }, page, 4.5},
+            // Drop-down lists (the settings' language list) are opaque.
+            {"drop-down list text", [](const ThemeData &t) { return t.colorScheme.onSurface; },
+                [](const ThemeData &t) { return t.colorScheme.surfaceContainerHigh; }, 4.5},
             // In-text search: the current match is a solid mark, the others
             // a soft fill with an underline in their text colour.
             {"current match text", [](const ThemeData &t) { return t.colorScheme.onPrimary; },
-             [](const ThemeData &t) { return t.colorScheme.primary; }, 4.5},
-            {"current match against the page", [](const ThemeData &t) { return t.colorScheme.primary; }, page, 3.0},
+                [](const ThemeData &t) { return t.colorScheme.primary; }, 4.5},
+            {"current match against the page", [](const ThemeData &t) { return t.colorScheme.primary; }, page,
+                3.0},
             {"other matches' text", [](const ThemeData &t) { return t.colorScheme.onSecondaryContainer; },
-             [](const ThemeData &t) {
-                 return over(t.colorScheme.secondaryContainer, 0.7, t.scaffoldBackground);
-             },
-             4.5},
+                [](const ThemeData &t) {
+                    return over(t.colorScheme.secondaryContainer, 0.7, t.scaffoldBackground);
+                },
+                4.5},
             {"other matches' underline against the page",
-             [](const ThemeData &t) { return t.colorScheme.onSecondaryContainer; }, page, 3.0},
+                [](const ThemeData &t) { return t.colorScheme.onSecondaryContainer; }, page, 3.0},
         };
         for (bool dark : {false, true}) {
             for (const Pair &p : pairs)

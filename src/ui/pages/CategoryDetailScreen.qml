@@ -177,6 +177,7 @@ Page {
                                 }
                             }
                             AppIcon {
+                                objectName: "breadcrumbChevron"
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: !parent.last
                                 width: 26

@@ -59,11 +59,8 @@ Text {
     height: size
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
-    // The icon font turns some glyphs round by itself when they are laid
-    // out right to left; those are flipped only to undo that.
-    readonly property var fontMirrored: ({ "chevron_right": true })
     transform: Scale {
         origin.x: icon.width / 2
-        xScale: ContextExtension.isRtl && icon.mirrorInRtl !== (icon.fontMirrored[icon.name] === true) ? -1 : 1
+        xScale: icon.mirrorInRtl && ContextExtension.isRtl ? -1 : 1
     }
 }

@@ -106,6 +106,15 @@ Page {
                 font.family: screen.bodyFamily
                 font.pixelSize: 16
                 onActivated: index => screen.chooseLanguage(controller.languages[index].code)
+                // An opaque list in both themes: the style's own is see-through
+                // over the page in the dark theme.
+                popup.background: Rectangle {
+                    objectName: "languageListBackground"
+                    color: ContextExtension.colorScheme.surfaceContainerHigh
+                    radius: 4
+                    border.width: 1
+                    border.color: ContextExtension.colorScheme.outlineVariant
+                }
             }
             SectionDivider {}
 
