@@ -6,6 +6,8 @@ set -euo pipefail
 BUILD_PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-declarative-dev
   qt6-multimedia-dev qt6-pdf-dev qt6-svg-dev qt6-5compat-dev libgumbo-dev
   libicu-dev libsqlite3-dev)
+# What the program needs at run time (also the installed package's
+# dependencies; libqt6svg6 carries the SVG picture plugin).
 RUN_PKGS=(qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qtquick-templates
   qml6-module-qtquick-controls qml6-module-qtquick-layouts
@@ -14,7 +16,7 @@ RUN_PKGS=(qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtmultimedia qml6-module-qtquick-shapes qml6-module-qtqml-models
   qml6-module-qt-labs-settings
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  qt6-image-formats-plugins fonts-dejavu-core)
+  qt6-image-formats-plugins libqt6svg6 fonts-dejavu-core)
 TEST_PKGS=(qml6-module-qttest xvfb xauth ffmpeg espeak-ng curl)
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
