@@ -86,6 +86,12 @@ private slots:
                 [](const ThemeData &t) { return t.colorScheme.onPrimaryContainer; },
                 [](const ThemeData &t) { return t.colorScheme.primaryContainer; }, 4.5},
             {"error text on the page", [](const ThemeData &t) { return t.colorScheme.error; }, page, 4.5},
+            // The video's progress and volume lie on the dark veil over the picture.
+            {"video controls on the veil",
+                [](const ThemeData &t) {
+                    return t.isDark() ? t.colorScheme.primary : t.colorScheme.inversePrimary;
+                },
+                [](const ThemeData &) { return QColor(Qt::black); }, 3.0},
             // Drop-down lists (the settings' language list) are opaque.
             {"drop-down list text", [](const ThemeData &t) { return t.colorScheme.onSurface; },
                 [](const ThemeData &t) { return t.colorScheme.surfaceContainerHigh; }, 4.5},

@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -44,7 +45,7 @@ void settle(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -55,12 +56,12 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("dir"),
-                      QStringLiteral("screenshots")});
+        QStringLiteral("screenshots")});
     parser.addOption({QStringLiteral("only"), QStringLiteral("Render one screen."), QStringLiteral("name")});
-    parser.addOption({QStringLiteral("screens"), QStringLiteral("Screen list or folder."), QStringLiteral("path"),
-                      QStringLiteral(VELORIN_SCREENS_JSON)});
+    parser.addOption({QStringLiteral("screens"), QStringLiteral("Screen list or folder."),
+        QStringLiteral("path"), QStringLiteral(VELORIN_SCREENS_JSON)});
     parser.addOption({QStringLiteral("widths"), QStringLiteral("Window widths, comma separated."),
-                      QStringLiteral("list"), QStringLiteral("1000,400")});
+        QStringLiteral("list"), QStringLiteral("1000,400")});
     parser.process(app);
     QList<QSize> sizes;
     for (const QString &w : parser.value(QStringLiteral("widths")).split(QLatin1Char(',')))
@@ -124,23 +125,23 @@ int main(int argc, char *argv[])
         if (screen.contains(QStringLiteral("languages")))
             languages = screen.value(QStringLiteral("languages")).toVariant().toStringList();
         for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-            ThemeProvider::instance()->toggleTheme(theme == QStringLiteral("dark") ? ThemeProvider::Dark
-                                                                                  : ThemeProvider::Light);
+            ThemeProvider::instance()->toggleTheme(
+                theme == QStringLiteral("dark") ? ThemeProvider::Dark : ThemeProvider::Light);
             for (const QString &lang : languages) {
                 LocaleProvider::instance()->setLocale(lang);
                 for (const QSize size : std::as_const(sizes)) {
                     window->resize(size);
                     QVariant page;
                     const QVariant url = QVariant(QStringLiteral("qrc:/qt/qml/Velorin/")
-                                                  + screen.value(QStringLiteral("qml")).toString());
+                        + screen.value(QStringLiteral("qml")).toString());
                     QVariantMap properties = screen.value(QStringLiteral("properties")).toVariant().toMap();
                     for (QVariant &value : properties) {
                         if (value.typeId() == QMetaType::QString)
-                            value = value.toString().replace(QStringLiteral("@SOURCE_DIR@"),
-                                                             QStringLiteral(VELORIN_SOURCE_DIR));
+                            value = value.toString().replace(
+                                QStringLiteral("@SOURCE_DIR@"), QStringLiteral(VELORIN_SOURCE_DIR));
                     }
                     QMetaObject::invokeMethod(window, "showScreen", Q_RETURN_ARG(QVariant, page),
-                                              Q_ARG(QVariant, url), Q_ARG(QVariant, QVariant(properties)));
+                        Q_ARG(QVariant, url), Q_ARG(QVariant, QVariant(properties)));
                     settle(screen.value(QStringLiteral("wait")).toInt(600));
                     const QString call = screen.value(QStringLiteral("call")).toString();
                     if (!call.isEmpty()) {
@@ -152,16 +153,39 @@ int main(int argc, char *argv[])
                         if (target && !path.isEmpty())
                             target = target->findChild<QObject *>(path.takeFirst());
                         for (const QString &property : std::as_const(path))
-                            target = target ? target->property(property.toUtf8().constData()).value<QObject *>() : nullptr;
+                            target = target
+                                ? target->property(property.toUtf8().constData()).value<QObject *>()
+                                : nullptr;
                         if (target)
                             QMetaObject::invokeMethod(target, method.toUtf8().constData());
                         else
                             qWarning("No item for the call %s", qPrintable(call));
                         settle(screen.value(QStringLiteral("callWait")).toInt(500));
                     }
-                    const QString file = QStringLiteral("%1/%2-%3-%4-%5.png")
-                                             .arg(out, name, theme, lang)
-                                             .arg(size.width());
+                    // Keys pressed as a user would ("Tab Tab Down"): shows the
+                    // focus marks, which only keyboard focus draws.
+                    const QStringList keys = screen.value(QStringLiteral("keys"))
+                                                 .toString()
+                                                 .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    for (const QString &name : keys) {
+                        static const QHash<QString, int> codes{{QStringLiteral("Tab"), Qt::Key_Tab},
+                            {QStringLiteral("Down"), Qt::Key_Down}, {QStringLiteral("Up"), Qt::Key_Up},
+                            {QStringLiteral("Left"), Qt::Key_Left}, {QStringLiteral("Right"), Qt::Key_Right}};
+                        const int key = codes.value(name, 0);
+                        if (!key) {
+                            qWarning("Unknown key %s", qPrintable(name));
+                            continue;
+                        }
+                        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+                        QGuiApplication::sendEvent(window, &press);
+                        QGuiApplication::sendEvent(window, &release);
+                        settle(120);
+                    }
+                    if (!keys.isEmpty())
+                        settle(300);
+                    const QString file
+                        = QStringLiteral("%1/%2-%3-%4-%5.png").arg(out, name, theme, lang).arg(size.width());
                     if (window->grabWindow().save(file)) {
                         ++written;
                         qInfo("%s", qPrintable(file));

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
 import QtMultimedia
@@ -19,7 +20,10 @@ Page {
     property int windowVisibility: Window.Windowed
 
     // The seek bar's colours.
-    readonly property color playedColor: "#2196F3"
+    // The theme's colour, in its light form: the controls lie on the dark
+    // veil over the picture in both themes.
+    readonly property color playedColor: ContextExtension.isDark ? ContextExtension.colorScheme.primary
+                                                                 : ContextExtension.colorScheme.inversePrimary
     readonly property color trackColor: "#9E9E9E"
 
     function toggleFullScreen() {
@@ -206,6 +210,7 @@ Page {
                 }
                 Slider {
                     objectName: "videoVolume"
+                    Material.accent: page.playedColor
                     Accessible.name: ContextExtension.translate("Volume")
                     Layout.preferredWidth: 80
                     visible: page.width > 480
