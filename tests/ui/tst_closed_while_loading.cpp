@@ -16,6 +16,7 @@
 #include "pages/mafatih_page_controller.h"
 #include "post_category_card_controller.h"
 #include "post_detail_controller.h"
+#include "services/network.h"
 #include "test_env.h"
 #include "test_http_server.h"
 
@@ -86,7 +87,16 @@ class TestClosedWhileLoading : public QObject
 
 private slots:
     void initTestCase() { g_previous = qInstallMessageHandler(collect); }
-    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previous);
+        // The program's network manager goes, with what is left of the cut
+        // transfers, while the event loop still runs: the leak check at
+        // exit then finds none of it half torn down.
+        delete Network::manager();
+        QTest::qWait(200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     void init()
     {
         env = std::make_unique<TestEnv>();
@@ -100,6 +110,12 @@ private slots:
     {
         FixtureDatabase::uninstall();
         server.reset();
+        // A transfer the server's end has cut winds down on the network's
+        // own thread, which frees its objects from its event loop: let it,
+        // so that they are gone before the next case and before the leak
+        // check at exit.
+        QTest::qWait(200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         env.reset();
     }
 
