@@ -1,5 +1,7 @@
 #include "mafatih_rows_model.h"
 
+#include "widgets/measuring_document.h"
+
 #include <QQuickTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -87,17 +89,8 @@ void MafatihRowsModel::setLayout(const QFont &line, const QFont &highlightedLine
 
 double MafatihRowsModel::textHeight(const QString &text, const QFont &font, int percent) const
 {
-    // As a TextEdit lays out its plain text: no margin, design metrics,
-    // wrapping at word boundaries or anywhere.
-    if (!m_measureDoc) {
-        m_measureDoc = std::make_unique<QTextDocument>();
-        m_measureDoc->setDocumentMargin(0);
-        m_measureDoc->setUseDesignMetrics(true);
-        m_measureDoc->setUndoRedoEnabled(false);
-        QTextOption option = m_measureDoc->defaultTextOption();
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        m_measureDoc->setDefaultTextOption(option);
-    }
+    if (!m_measureDoc)
+        m_measureDoc = makeMeasuringDocument();
     QTextDocument &doc = *m_measureDoc;
     if (doc.defaultFont() != font)
         doc.setDefaultFont(font);

@@ -1,6 +1,7 @@
 #include "styled_text_model.h"
 
 #include "helper/app_utils.h"
+#include "measuring_document.h"
 
 #include <QQuickItem>
 #include <QQuickTextDocument>
@@ -481,17 +482,8 @@ double StyledTextModel::rowHeight(int row) const
         return kImageBlockHeight;
     if (kind == Chip)
         return kChipBlockHeight;
-    // As a TextEdit lays out its document: its font, no margin, wrapping
-    // at word boundaries or anywhere, design metrics.
-    if (!m_measureDoc) {
-        m_measureDoc = std::make_unique<QTextDocument>();
-        m_measureDoc->setDocumentMargin(0);
-        m_measureDoc->setUseDesignMetrics(true);
-        m_measureDoc->setUndoRedoEnabled(false);
-        QTextOption option = m_measureDoc->defaultTextOption();
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        m_measureDoc->setDefaultTextOption(option);
-    }
+    if (!m_measureDoc)
+        m_measureDoc = makeMeasuringDocument();
     QTextDocument &doc = *m_measureDoc;
     if (doc.defaultFont() != m_layoutFont)
         doc.setDefaultFont(m_layoutFont);
