@@ -1,11 +1,13 @@
 #include "app_startup.h"
 #include "category_fixture.h"
+#include "data/search_index.h"
 #include "fixture_database.h"
 #include "locale_provider.h"
 #include "pages/post_detail_controller.h"
 #include "providers/font_size_provider.h"
 #include "root_window.h"
 #include "services/download_folder.h"
+#include "services/history_manager.h"
 #include "test_env.h"
 #include "test_http_server.h"
 
@@ -67,6 +69,47 @@ const QHash<QString, std::pair<QString, QString>> kScreens{
 };
 const QStringList kBackKeys{u"Escape"_s, u"Alt+Left"_s, u"Backspace"_s, u"mouse back"_s};
 
+// Enough entries for the arrow keys in every list and grid, in Persian (1)
+// and English (3): two authors and two book categories, seven books by the
+// first author (more than a row of the grid), and four articles with the
+// word "river" for the search.
+QString listsSql()
+{
+    QString sql;
+    for (int lang : {1, 3}) {
+        const int base = lang * 100;
+        sql += uR"(
+INSERT INTO Author VALUES
+  (%1, 'First', 'Author', '2024-01-01', NULL, 'Bio', NULL, NULL, NULL, NULL, NULL, %2, 1, NULL),
+  (%3, 'Second', 'Author', '2024-01-01', NULL, 'Bio', NULL, NULL, NULL, NULL, NULL, %2, 2, NULL);
+INSERT INTO BookCategory VALUES (%1, 'First shelf', NULL, %2, NULL, 1), (%3, 'Second shelf', NULL, %2, NULL, 2);
+)"_s.arg(base + 1)
+                   .arg(lang)
+                   .arg(base + 2);
+        for (int i = 0; i < 7; ++i)
+            sql += u"INSERT INTO Book VALUES (%1, %2, 'Book %3', '', '2024-01-01', NULL, '2020', %4, 0, %3, NULL);\n"_s
+                       .arg(base + 10 + i)
+                       .arg(base + 1)
+                       .arg(i + 1)
+                       .arg(lang);
+        sql += u"INSERT INTO CategoryBook VALUES (%1, %2, 1), (%3, %2, 2);\n"_s.arg(base + 10)
+                   .arg(base + 1)
+                   .arg(base + 11);
+        for (int i = 0; i < 2; ++i) {
+            const int id = 1000 + base + i;
+            sql += u"INSERT INTO Post VALUES (%1, 'River %2', %3, 'The river %2.', '2024-01-01T00:00:00', "
+                   u"NULL, %2, 0, 1, %4, 0);\n"
+                   u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn, "
+                   u"LanguageId)"
+                   u" VALUES (%1, %1, 'Post', 'the river %2.', '2024-01-01', NULL, %4);\n"_s.arg(id)
+                       .arg(i + 1)
+                       .arg(lang == 1 ? 3 : 10)
+                       .arg(lang);
+        }
+    }
+    return sql;
+}
+
 } // namespace
 
 // The program from the keyboard and the mouse as on a desktop: back from
@@ -116,6 +159,84 @@ class TestDesktopInteraction : public QObject
             [&] { QTRY_VERIFY(inside(window->activeFocusItem(), screen)); }();
         return screen;
     }
+    // A list or grid of the arrow-key table, filled.
+    QQuickItem *openView(const QString &view)
+    {
+        if (view == u"home" || view == u"category")
+            return open(view);
+        home();
+        if (view == u"history" || view == u"bookmarks") {
+            PageState entry;
+            entry.pageType = u"Post"_s;
+            entry.pageId = u"120"_s;
+            entry.timestamp.dateTime = QDateTime(QDate(2024, 3, 28), QTime(8, 5));
+            QList<PageState> entries;
+            for (const QString &title : {u"One"_s, u"Two"_s, u"Three"_s}) {
+                entry.title = title;
+                entries << entry;
+            }
+            HistoryManager::writeList(HistoryManager::kHistoryKey, entries);
+            HistoryManager::writeList(HistoryManager::kBookmarksKey, entries);
+        }
+        const QString file = view == u"search"                    ? u"SearchScreen.qml"_s
+            : view.startsWith(u"history") || view == u"bookmarks" ? u"HistoryBookmarkScreen.qml"_s
+                                                                  : u"LibraryScreen.qml"_s;
+        auto *screen
+            = evaluate(u"app.stack.push('qrc:/qt/qml/Velorin/%1', {}, StackView.Immediate)"_s.arg(file))
+                  .value<QQuickItem *>();
+        if (!screen)
+            return nullptr;
+        auto *controller = screen->property("controller").value<QObject *>();
+        const char *busy = view == u"search" ? "searching" : "loading";
+        if (view == u"search") {
+            screen->property("searchField").value<QObject *>()->setProperty("text", u"river"_s);
+            QMetaObject::invokeMethod(controller, "searchNow");
+        }
+        if (!QTest::qWaitFor([&] { return !controller->property(busy).toBool(); }, 5000))
+            return nullptr;
+        if (view == u"book categories")
+            screen->setProperty("currentTab", 1);
+        if (view == u"bookmarks")
+            screen->property("tabBar").value<QObject *>()->setProperty("currentIndex", 1);
+        if (view == u"books") {
+            QMetaObject::invokeMethod(controller, "_showBooksForAuthor", Q_ARG(int, 0));
+            if (!QTest::qWaitFor([&] { return controller->property("showingAuthorBooks").toBool(); }, 5000))
+                return nullptr;
+        }
+        return screen;
+    }
+    static QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
+    {
+        QList<QQuickItem *> shown = items(root, name);
+        shown.removeIf([](QQuickItem *i) { return !i->isVisible(); });
+        return shown;
+    }
+    // The card the keyboard is on: the focused one, or the current card of
+    // a list that keeps the focus itself.
+    QQuickItem *marked()
+    {
+        QQuickItem *focused = window->activeFocusItem();
+        if (focused && focused->inherits("QQuickItemView"))
+            return focused->property("currentItem").value<QQuickItem *>();
+        return focused;
+    }
+    static bool looksMarked(QQuickItem *card)
+    {
+        return card->hasActiveFocus() || card->property("current").toBool();
+    }
+    static void focusCard(QQuickItem *card)
+    {
+        if (card->activeFocusOnTab()) {
+            card->forceActiveFocus(Qt::TabFocusReason);
+            return;
+        }
+        QQuickItem *view = card->parentItem();
+        while (view && !view->inherits("QQuickItemView"))
+            view = view->parentItem();
+        QVERIFY(view);
+        view->setProperty("currentIndex", card->property("index"));
+        view->forceActiveFocus(Qt::TabFocusReason);
+    }
     void press(const QString &key)
     {
         if (key == u"Escape")
@@ -151,13 +272,16 @@ private slots:
         slow.delayPerChunkMs = 150;
         server->route(u"/files/long.mp3"_s, slow);
         DownloadFolder::setPathOverride(env->filePath(u"Documents/Velorin"_s));
-        FixtureDatabase::install(env->path(), FixtureDatabase::languages() + CategoryFixture::sql() + uR"(
+        SearchIndex::setDirectory(env->filePath(u"search"_s));
+        FixtureDatabase::install(env->path(),
+            FixtureDatabase::languages() + CategoryFixture::sql() + uR"(
 INSERT INTO Post VALUES (120, 'Three paragraphs', 10,
  'First paragraph here.
 Second paragraph.
 Third paragraph, the last.', '2024-01-01T00:00:00', NULL, 2, 0, 1, 3, 0);
 INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
-)"_s.arg(server->url(u"/files/long.mp3"_s).toString()));
+)"_s.arg(server->url(u"/files/long.mp3"_s).toString())
+                + listsSql());
         FontSizeProvider::instance()->setFontSize(FontSizeProvider::kDefault);
         engine = std::make_unique<QQmlApplicationEngine>();
         window = RootWindow::open(*engine, {1000, 700});
@@ -168,6 +292,8 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
         engine.reset();
         QTest::qWait(50);
         DownloadFolder::setPathOverride({});
+        SearchIndex::instance().resetForTesting();
+        SearchIndex::setDirectory(QString());
         FixtureDatabase::uninstall();
         server.reset();
         env.reset();
@@ -209,7 +335,7 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("key");
-        for (const QString what : {u"drawer"_s, u"attachment sheet"_s, u"copy menu"_s})
+        for (const QString &what : {u"drawer"_s, u"attachment sheet"_s, u"copy menu"_s})
             for (const QString &key : kBackKeys)
                 QTest::addRow("%s, %s", qPrintable(what), qPrintable(key)) << what << key;
     }
@@ -284,7 +410,7 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
             {"Ctrl+Plus at the largest", 24, Qt::Key_Plus, 24},
             {"Ctrl+Minus at the smallest", 10, Qt::Key_Minus, 10},
         };
-        for (const QString screen : {u"home"_s, u"post"_s})
+        for (const QString &screen : {u"home"_s, u"post"_s})
             for (const auto &c : cases)
                 QTest::addRow("%s, %s", qPrintable(screen), c.name)
                     << screen << c.start << c.key << c.expected;
@@ -350,62 +476,118 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
         QCOMPARE(top()->objectName(), u"categoryDetailScreen"_s);
     }
 
-    // Arrow keys move between home tiles and category rows as they lie on
-    // screen: Left and Right along a row of tiles (so mirrored in Persian,
-    // where the next tile in reading order lies to the left), Up and Down
-    // between rows.
+    // Arrow keys move the focus between the cards of every list and grid as
+    // they lie on screen: Left and Right along a row (so mirrored in
+    // Persian, where the next card in reading order lies to the left), Up
+    // and Down to the nearest card in the next row, with its mark; Return
+    // opens the card reached. The search's list keeps the focus itself and
+    // moves its marked current card.
     void arrowKeysMoveWithinGridsAndLists_data()
     {
         QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("view");
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("key");
-        for (const QString locale : {u"fa"_s, u"en"_s}) {
-            for (int key : {Qt::Key_Left, Qt::Key_Right})
-                QTest::addRow(
-                    "%s, home tiles, %s", qPrintable(locale), key == Qt::Key_Left ? "Left" : "Right")
-                    << locale << u"home"_s << u"postCategoryCard"_s << key;
-            QTest::addRow("%s, category rows, Down", qPrintable(locale))
-                << locale << u"category"_s << u"categoryRowCard"_s << int(Qt::Key_Down);
-        }
+        QTest::addColumn<QString>("opens"); // a screen's or an item's name; empty: not tried
+        const struct
+        {
+            const char *view, *item;
+            QList<int> keys;
+            const char *opens;
+        } views[] = {
+            {"home", "postCategoryCard", {Qt::Key_Left, Qt::Key_Right}, ""},
+            {"category", "categoryRowCard", {Qt::Key_Down, Qt::Key_Up}, "categoryDetailScreen"},
+            {"authors", "libraryEntry", {Qt::Key_Down, Qt::Key_Up}, "bookGrid"},
+            {"book categories", "libraryEntry", {Qt::Key_Down}, "bookGrid"},
+            {"books", "bookCover", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up}, ""},
+            {"search", "searchResultCard", {Qt::Key_Down, Qt::Key_Up}, "postDetailScreen"},
+            {"history", "pageStateCard", {Qt::Key_Down, Qt::Key_Up}, "postDetailScreen"},
+            {"bookmarks", "pageStateCard", {Qt::Key_Down}, "postDetailScreen"},
+        };
+        const QHash<int, const char *> names{
+            {Qt::Key_Left, "Left"}, {Qt::Key_Right, "Right"}, {Qt::Key_Up, "Up"}, {Qt::Key_Down, "Down"}};
+        for (const QString &locale : {u"fa"_s, u"en"_s})
+            for (const auto &v : views)
+                for (int key : v.keys)
+                    QTest::addRow("%s, %s, %s", qPrintable(locale), v.view, names.value(key))
+                        << locale << QString::fromLatin1(v.view) << QString::fromLatin1(v.item) << key
+                        << QString::fromLatin1(v.opens);
     }
     void arrowKeysMoveWithinGridsAndLists()
     {
         QFETCH(QString, locale);
-        QFETCH(QString, screen);
+        QFETCH(QString, view);
         QFETCH(QString, item);
         QFETCH(int, key);
+        QFETCH(QString, opens);
         LocaleProvider::instance()->setLocale(locale);
         auto restore = qScopeGuard([] { LocaleProvider::instance()->setLocale(u"fa"_s); });
-        QQuickItem *page = open(screen);
-        QTRY_VERIFY(items(page, item).size() >= 2);
-        // From the first in reading order (Right starts from the second, so
-        // that there is one on either side in either direction).
-        const QList<QQuickItem *> all = items(page, item);
-        const bool rtl = locale == u"fa";
-        QQuickItem *from = all[key == Qt::Key_Right ? (rtl ? 1 : 0) : (rtl ? 0 : 1)];
-        if (key == Qt::Key_Down)
-            from = all[0];
-        from->forceActiveFocus(Qt::TabFocusReason);
-        const QPointF before = from->mapToScene(QPointF(from->width() / 2, from->height() / 2));
-        QTest::keyClick(window, Qt::Key(key));
-        QQuickItem *now = window->activeFocusItem();
-        QVERIFY(now && now != from);
-        QCOMPARE(now->objectName(), item);
-        const QPointF after = now->mapToScene(QPointF(now->width() / 2, now->height() / 2));
-        if (key == Qt::Key_Down) {
-            QVERIFY(after.y() > before.y());
-            QCOMPARE(now, all[1]); // the next row
-        } else {
-            QCOMPARE(after.y(), before.y()); // along the row
-            QVERIFY(key == Qt::Key_Right ? after.x() > before.x() : after.x() < before.x());
-            // The next tile in reading order is Left in Persian, Right in English.
-            const bool forward = (key == Qt::Key_Left) == rtl;
-            QCOMPARE(all.indexOf(now) - all.indexOf(from), forward ? 1 : -1);
+        QQuickItem *page = openView(view);
+        QVERIFY(page);
+        QTRY_VERIFY(visibleItems(page, item).size() >= 2);
+        const QList<QQuickItem *> all = visibleItems(page, item);
+        auto centre = [](QQuickItem *i) { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)); };
+        // Start where there is a card on the side the key goes to.
+        QQuickItem *from = nullptr;
+        for (QQuickItem *candidate : all) {
+            const QPointF c = centre(candidate);
+            const bool ahead = std::any_of(all.begin(), all.end(), [&](QQuickItem *other) {
+                const QPointF o = centre(other);
+                switch (key) {
+                case Qt::Key_Left:
+                    return qAbs(o.y() - c.y()) < 1 && o.x() < c.x() - 1;
+                case Qt::Key_Right:
+                    return qAbs(o.y() - c.y()) < 1 && o.x() > c.x() + 1;
+                case Qt::Key_Up:
+                    return o.y() < c.y() - 1;
+                default:
+                    return o.y() > c.y() + 1;
+                }
+            });
+            if (ahead) {
+                from = candidate;
+                break;
+            }
         }
-        QCOMPARE(depth(), screen == u"home" ? 1 : 2); // nothing opened or left
+        QVERIFY(from);
+        focusCard(from);
+        QCOMPARE(marked(), from);
+        const QPointF before = centre(from);
+        // The card expected: the nearest one in the key's direction, in the
+        // same row (Left/Right) or the same column (Up/Down).
+        QQuickItem *expected = nullptr;
+        double best = std::numeric_limits<double>::max();
+        for (QQuickItem *other : all) {
+            const QPointF d = centre(other) - before;
+            const bool horizontal = key == Qt::Key_Left || key == Qt::Key_Right;
+            const double along = key == Qt::Key_Left ? -d.x()
+                : key == Qt::Key_Right               ? d.x()
+                : key == Qt::Key_Up                  ? -d.y()
+                                                     : d.y();
+            const double across = horizontal ? d.y() : d.x();
+            if (along > 1 && qAbs(across) < 1 && along < best) {
+                best = along;
+                expected = other;
+            }
+        }
+        QVERIFY(expected);
+        QTest::keyClick(window, Qt::Key(key));
+        QCOMPARE(marked(), expected);
+        QCOMPARE(marked()->objectName(), item);
+        QVERIFY(looksMarked(expected));
+        QVERIFY(!looksMarked(from));
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            // The next card in reading order is Left in Persian, Right in English.
+            const bool forward = (key == Qt::Key_Left) == (locale == u"fa");
+            QCOMPARE(all.indexOf(expected) - all.indexOf(from), forward ? 1 : -1);
+        }
+        const int before_depth = depth();
+        QCOMPARE(before_depth, view == u"home" ? 1 : 2); // nothing opened or left
+        if (opens.isEmpty())
+            return;
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(top()->objectName() == opens || (top() == page && !visibleItems(page, opens).isEmpty()));
     }
-
     // The reader: Ctrl+F to the box, Return and F3 to the next match,
     // Shift+F3 to the previous one, Escape clears and returns to the text,
     // and one more Escape leaves.

@@ -171,7 +171,8 @@ QQuickItem *holder(QQuickItem *item)
 }
 
 // The keyboard-reachable items under `item`, the innermost ones (a
-// delegate's wrapper that takes Tab gives way to the card inside it).
+// delegate's wrapper that takes Tab gives way to the card inside it), except
+// that a card marked `arrowStop` counts as one item with its buttons.
 void reachable(QQuickItem *item, QQuickItem *from, QList<QQuickItem *> &out)
 {
     for (QQuickItem *child : item->childItems()) {
@@ -181,7 +182,8 @@ void reachable(QQuickItem *item, QQuickItem *from, QList<QQuickItem *> &out)
         bool holdsFrom = false;
         for (QQuickItem *up = from; up; up = up->parentItem())
             holdsFrom = holdsFrom || up == child;
-        if (child != from)
+        const bool stop = child->activeFocusOnTab() && child->property("arrowStop").toBool();
+        if (child != from && (!stop || holdsFrom))
             reachable(child, from, out);
         if (child->activeFocusOnTab() && !holdsFrom && out.size() == before)
             out.append(child);

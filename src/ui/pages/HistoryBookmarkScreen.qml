@@ -139,7 +139,8 @@ Page {
             topMargin: 8
             bottomMargin: 8
             clip: true
-            keyNavigationEnabled: true
+            // The arrow keys go from card to card at the window.
+            keyNavigationEnabled: false
             activeFocusOnTab: count > 0
             onActiveFocusChanged: if (activeFocus && currentItem) currentItem.forceActiveFocus()
             ScrollBar.vertical: ScrollBar {}

@@ -33,6 +33,8 @@ FocusScope {
 
     implicitHeight: row.implicitHeight + 24 + 8
     activeFocusOnTab: true
+    // The arrow keys stop at the card, not at its buttons (Tab reaches those).
+    readonly property bool arrowStop: true
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: timeText

@@ -32,6 +32,9 @@ Item {
         topMargin: 8
         bottomMargin: 8
         spacing: 4
+        // The arrow keys go from entry to entry at the window (the view
+        // would only move its current index).
+        keyNavigationEnabled: false
         model: body.entries
         ScrollBar.vertical: ScrollBar {}
         delegate: ItemDelegate {
@@ -42,6 +45,7 @@ Item {
             x: 8
             width: ListView.view.width - 16
             height: 64
+            focusPolicy: Qt.StrongFocus
             Accessible.name: modelData.name
             background: Rectangle {
                 radius: 12
@@ -123,6 +127,7 @@ Item {
             cellWidth: Math.floor((width - 16) / columns)
             readonly property real cardWidth: cellWidth - 12
             cellHeight: cardWidth / 0.7 + 12
+            keyNavigationEnabled: false
             model: body.showingBooks ? body.books : []
             ScrollBar.vertical: ScrollBar {}
             delegate: Item {
