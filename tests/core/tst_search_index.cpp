@@ -318,6 +318,95 @@ private slots:
         QVERIFY(!scan.isEmpty());
     }
 
+    // Long texts are indexed in overlapping pieces: a match across a
+    // border, at the very end, longer than the overlap, with wildcards, in
+    // two-byte letters, and trigrams of the query spread over a text
+    // without the query give the scan's hits. Pieces here are 64 bytes
+    // sharing 8 characters; each query meets its match at every offset.
+    void piecesGiveTheScansHits_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("pattern"); // as the query reaches the database
+        QTest::addColumn<int>("hits");
+        QTest::newRow("word across every border") << u"en"_s << u"needle"_s << 152;
+        QTest::newRow("as long as the overlap") << u"en"_s << u"needle a"_s << 151;
+        QTest::newRow("longer than the overlap") << u"en"_s << u"needle and more"_s << 151;
+        QTest::newRow("at the very end") << u"en"_s << u"more end"_s << 150;
+        QTest::newRow("at the very start") << u"en"_s << u"start x"_s << 149;
+        QTest::newRow("_ inside") << u"en"_s << u"nee_le"_s << 152;
+        QTest::newRow("% inside, far apart") << u"en"_s << u"start%more end"_s << 150;
+        QTest::newRow("% at the ends") << u"en"_s << u"%needle%"_s << 152;
+        QTest::newRow("upper-case ASCII") << u"en"_s << u"NEEDLE AND"_s << 151;
+        QTest::newRow("trigrams apart, never together") << u"en"_s << u"needled"_s << 0;
+        QTest::newRow("after a NUL") << u"en"_s << u"hidden tail"_s << 0;
+        QTest::newRow("two-byte letters") << u"fa"_s << u"کتاب خوب"_s << 150;
+        QTest::newRow("two-byte, longer than the overlap") << u"fa"_s << u"کتاب خوب دانش نور"_s << 150;
+    }
+    void piecesGiveTheScansHits()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, pattern);
+        QFETCH(int, hits);
+        SearchIndex::setPiecesForTesting(64, 8);
+        auto restore = qScopeGuard([] { SearchIndex::setPiecesForTesting(0, 0); });
+        // 150 texts in two languages with the words at offsets 0..149, one
+        // post each, among 2,400 short texts that match nothing.
+        const QString sql = FixtureDatabase::languages()
+            + uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
+              INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,
+              Publish, LanguageId, Flags) SELECT i, 'Post ' || i, 7, 'Body ' || i, '2024-03-05', NULL, i, 0, 1,
+              3, 0 FROM n;
+              WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 149)
+              INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn, LanguageId)
+              SELECT i + 1, i + 1, 'Post', 'start ' || replace(hex(zeroblob(i)), '00', 'x')
+                  || ' needle and more ' || replace(hex(zeroblob(150 - i)), '00', 'y') || ' more end',
+                  '2024-03-05', NULL, 3 FROM n
+              UNION ALL SELECT 200 + i, 200 + i, 'Post', replace(hex(zeroblob(i)), '00', 'ب')
+                  || ' کتاب خوب دانش نور ' || replace(hex(zeroblob(150 - i)), '00', 'پ'),
+                  '2024-03-05', NULL, 1 FROM n;
+              WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400)
+              INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn, LanguageId)
+              SELECT 1000 + i, 1, 'Post', 'filler text ' || i, '2024-03-05', NULL, 1 + i % 3 FROM n;
+              INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn, LanguageId)
+              VALUES (350, 350, 'Post', replace(hex(zeroblob(30)), '00', 'neede edled dlede ') || 'needle',
+                  '2024-03-05', NULL, 3),
+              (351, 351, 'Post', replace(hex(zeroblob(90)), '00', 'z') || char(0) || ' hidden tail needle',
+                  '2024-03-05', NULL, 3),
+              (352, 352, 'Post', CAST(X'ff6e6565646c6520616e64206d6f7265' AS TEXT)
+                  || replace(hex(zeroblob(90)), '00', 'z') || ' needle and more', '2024-03-05', NULL, 3);)"_s;
+        FixtureDatabase::install(env->path(), sql);
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+        // The long texts were cut; the one with a NUL and the ill-formed one
+        // were kept whole.
+        {
+            sqlite3 *side = nullptr;
+            QCOMPARE(sqlite3_open_v2(
+                         SearchIndex::indexPath().toUtf8().constData(), &side, SQLITE_OPEN_READONLY, nullptr),
+                SQLITE_OK);
+            auto close = qScopeGuard([side] { sqlite3_close(side); });
+            auto count = [side](const char *sql) {
+                sqlite3_stmt *st = nullptr;
+                sqlite3_prepare_v2(side, sql, -1, &st, nullptr);
+                const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+                sqlite3_finalize(st);
+                return n;
+            };
+            QVERIFY(count("SELECT count(DISTINCT id) FROM piece_3 WHERE start IS NOT NULL") >= 150);
+            QVERIFY(count("SELECT count(DISTINCT id) FROM piece_1 WHERE start IS NOT NULL") >= 150);
+            QCOMPARE(count("SELECT count(*) FROM piece_3 WHERE id IN (351, 352) AND start IS NULL"), 2);
+        }
+        const QList<SearchResult> scan
+            = await(DatabaseHelper::instance().search(pattern, code, DatabaseHelper::SearchPath::Scan));
+        const int before = SearchIndex::answeredByIndex();
+        const QList<SearchResult> best
+            = await(DatabaseHelper::instance().search(pattern, code, DatabaseHelper::SearchPath::Best));
+        QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+        QCOMPARE(firstDifference(best, scan), QString());
+        QCOMPARE(best, scan);
+        QCOMPARE(scan.size(), hits);
+    }
+
     // Rows the scan fails on (a number where a text belongs) fail the
     // search on both paths: the index does not answer over them.
     void rowsTheScanFailsOnFailBothPaths()

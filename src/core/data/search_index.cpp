@@ -11,13 +11,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -31,7 +34,99 @@ constexpr double kMaxCandidateShare = 0.3;
 constexpr int kTrigramsLooked = 3;
 constexpr int kRowsPerTransaction = 1000;
 // The layout of the side database; an index of another layout is rebuilt.
-constexpr int kFormat = 2;
+constexpr int kFormat = 3;
+
+// Long texts are indexed in pieces of about this many bytes, each sharing
+// its first `overlap` characters with the end of the one before, so that a
+// match of at most that many characters lies whole inside one piece and
+// only that piece has to be read to confirm it.
+constexpr int kPieceBytes = 16384;
+constexpr int kPieceOverlap = 256;
+std::atomic<int> g_pieceBytes{kPieceBytes};
+std::atomic<int> g_pieceOverlap{kPieceOverlap};
+
+// Text that SQLite's LIKE and a byte offset see alike: well-formed UTF-8
+// (so that a character is at most four bytes and every byte below 0x80 or
+// from 0xC0 starts one) with no NUL (LIKE stops at the first).
+bool splittable(const unsigned char *s, int n)
+{
+    int i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c == 0)
+            return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        char32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= n)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+            || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+bool startsCharacter(unsigned char c)
+{
+    return (c & 0xC0) != 0x80;
+}
+
+struct Piece
+{
+    int start;
+    int length;
+};
+
+// The pieces of a text of `n` bytes: [start, start + length), each ending
+// on a character boundary, each after the first starting `overlap`
+// characters before the end of the one before it.
+std::vector<Piece> piecesOf(const unsigned char *s, int n, int pieceBytes, int overlap)
+{
+    std::vector<Piece> pieces;
+    int start = 0;
+    for (;;) {
+        if (n - start <= pieceBytes) {
+            pieces.push_back({start, n - start});
+            return pieces;
+        }
+        int end = start + pieceBytes;
+        while (end > start && !startsCharacter(s[end]))
+            --end;
+        pieces.push_back({start, end - start});
+        int next = end;
+        for (int k = 0; k < overlap && next > start; ++k) {
+            --next;
+            while (next > start && !startsCharacter(s[next]))
+                --next;
+        }
+        // A piece holds at least four bytes per overlapping character
+        // more than the overlap (see setPiecesForTesting), so this always
+        // moves on.
+        start = next;
+    }
+}
 
 struct Connection
 {
@@ -111,6 +206,7 @@ struct SearchSide
     Connection connection;
     quint64 generation = 0;
     bool usable = false;
+    int overlap = 0; // characters shared by neighbouring pieces of a text
     QSet<qint64> vocabularies; // temp.terms_<language> made on this connection
 };
 SearchSide &searchSide()
@@ -251,6 +347,19 @@ void SearchIndex::holdBuildForTesting(int percent)
     g_holdAt = percent;
 }
 
+void SearchIndex::setPiecesForTesting(int bytes, int overlap)
+{
+    if (bytes <= 0 || overlap <= 0) {
+        bytes = kPieceBytes;
+        overlap = kPieceOverlap;
+    }
+    // A trigram fits in the overlap, and a piece is longer than the bytes
+    // its overlap can take (four a character).
+    overlap = qMax(overlap, 3);
+    g_pieceOverlap = overlap;
+    g_pieceBytes = qMax(bytes, 4 * overlap + 4);
+}
+
 void SearchIndex::build(const QString &contentPath)
 {
     const QString target = indexPath();
@@ -324,31 +433,58 @@ void SearchIndex::build(const QString &contentPath)
                                                " OR typeof(LanguageId) NOT IN ('integer', 'null')"))
             == QStringLiteral("0");
 
+        // Pieces are read back as bytes of the stored text, which are UTF-8
+        // only in a UTF-8 database; other texts are indexed whole.
+        const bool utf8 = single(content.db, QStringLiteral("PRAGMA encoding")) == u"UTF-8";
+        const int pieceBytes = g_pieceBytes.load();
+        const int overlap = g_pieceOverlap.load();
+
         // One table per language, so that a search only meets rows of its
         // own language and counts trigrams among them. Index only: the
-        // texts stay in the content database; no positions, no sizes.
+        // texts stay in the content database; no positions, no sizes. A
+        // long text has one index entry per piece; piece_<language> says
+        // which row and which bytes of it (none: the whole text).
         using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
-        std::map<qint64, StatementPtr> inserts;
+        struct Tables
+        {
+            StatementPtr text;
+            StatementPtr piece;
+            qint64 next = 1;
+        };
+        std::map<qint64, Tables> inserts;
         std::map<qint64, qint64> rowsOf;
-        auto insertFor = [&](qint64 language) -> sqlite3_stmt * {
+        auto prepare = [&](const QString &sql) {
+            sqlite3_stmt *statement = nullptr;
+            const QByteArray utf8Sql = sql.toUtf8();
+            if (sqlite3_prepare_v2(side.db, utf8Sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+                throw AppError(QString::fromUtf8(sqlite3_errmsg(side.db)));
+            return StatementPtr(statement, sqlite3_finalize);
+        };
+        auto tablesFor = [&](qint64 language) -> Tables & {
             auto it = inserts.find(language);
             if (it != inserts.end())
-                return it->second.get();
+                return it->second;
             const QString table = QStringLiteral("tri_%1").arg(language);
             Sql::execute(side.db,
                 QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Content, tokenize = 'trigram',"
-                               " detail = none, content = '', columnsize = 0)")
-                    .arg(table));
-            sqlite3_stmt *insert = nullptr;
-            const QByteArray sql
-                = QStringLiteral("INSERT INTO %1 (rowid, Content) VALUES (?, ?)").arg(table).toUtf8();
-            if (sqlite3_prepare_v2(side.db, sql.constData(), -1, &insert, nullptr) != SQLITE_OK)
+                               " detail = none, content = '', columnsize = 0);"
+                               "CREATE TABLE piece_%2 (c INTEGER PRIMARY KEY, id INTEGER NOT NULL,"
+                               " start INTEGER, length INTEGER)")
+                    .arg(table)
+                    .arg(language));
+            Tables t{prepare(QStringLiteral("INSERT INTO %1 (rowid, Content) VALUES (?, ?)").arg(table)),
+                prepare(QStringLiteral("INSERT INTO piece_%1 (c, id, start, length) VALUES (?, ?, ?, ?)")
+                            .arg(language))};
+            return inserts.emplace(language, std::move(t)).first->second;
+        };
+        auto step = [&](sqlite3_stmt *statement) {
+            if (sqlite3_step(statement) != SQLITE_DONE)
                 throw AppError(QString::fromUtf8(sqlite3_errmsg(side.db)));
-            return inserts.emplace(language, StatementPtr(insert, sqlite3_finalize)).first->second.get();
+            sqlite3_reset(statement);
         };
         sqlite3_stmt *read = nullptr;
         if (sqlite3_prepare_v2(content.db,
-                "SELECT Id, Content, LanguageId FROM NormalizedContent WHERE Id > ?"
+                "SELECT Id, Content, LanguageId, rowid = Id FROM NormalizedContent WHERE Id > ?"
                 " AND typeof(Content) = 'text' AND typeof(LanguageId) = 'integer' ORDER BY Id LIMIT ?",
                 -1, &read, nullptr)
             != SQLITE_OK)
@@ -368,13 +504,31 @@ void SearchIndex::build(const QString &contentPath)
             while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
                 last = sqlite3_column_int64(read, 0);
                 const qint64 language = sqlite3_column_int64(read, 2);
-                sqlite3_stmt *insert = insertFor(language);
-                sqlite3_bind_int64(insert, 1, last);
-                sqlite3_bind_text(insert, 2, reinterpret_cast<const char *>(sqlite3_column_text(read, 1)),
-                    sqlite3_column_bytes(read, 1), SQLITE_STATIC);
-                if (sqlite3_step(insert) != SQLITE_DONE)
-                    throw AppError(QString::fromUtf8(sqlite3_errmsg(side.db)));
-                sqlite3_reset(insert);
+                const auto *text = sqlite3_column_text(read, 1);
+                const int bytes = sqlite3_column_bytes(read, 1);
+                Tables &tables = tablesFor(language);
+                // Pieces are read back by rowid, so the row's Id must be it.
+                const bool split = utf8 && bytes > pieceBytes && sqlite3_column_int(read, 3) == 1
+                    && splittable(text, bytes);
+                const std::vector<Piece> pieces
+                    = split ? piecesOf(text, bytes, pieceBytes, overlap) : std::vector<Piece>{{0, bytes}};
+                for (const Piece &piece : pieces) {
+                    const qint64 c = tables.next++;
+                    sqlite3_bind_int64(tables.text.get(), 1, c);
+                    sqlite3_bind_text(tables.text.get(), 2,
+                        reinterpret_cast<const char *>(text) + piece.start, piece.length, SQLITE_STATIC);
+                    step(tables.text.get());
+                    sqlite3_bind_int64(tables.piece.get(), 1, c);
+                    sqlite3_bind_int64(tables.piece.get(), 2, last);
+                    if (split) {
+                        sqlite3_bind_int(tables.piece.get(), 3, piece.start);
+                        sqlite3_bind_int(tables.piece.get(), 4, piece.length);
+                    } else {
+                        sqlite3_bind_null(tables.piece.get(), 3);
+                        sqlite3_bind_null(tables.piece.get(), 4);
+                    }
+                    step(tables.piece.get());
+                }
                 ++rowsOf[language];
                 ++inChunk;
             }
@@ -401,8 +555,8 @@ void SearchIndex::build(const QString &contentPath)
         Sql::query(side.db,
             QStringLiteral(
                 "INSERT INTO meta (key, value) VALUES ('version', ?), ('usable', ?), ('format', ?),"
-                " ('complete', '1')"),
-            {version, usable ? 1 : 0, kFormat});
+                " ('overlap', ?), ('complete', '1')"),
+            {version, usable ? 1 : 0, kFormat, overlap});
         side.close();
         QFile::remove(target);
         if (!QFile::rename(part, target))
@@ -458,15 +612,25 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
         return false;
     }
     // The trigrams, taken from the text as SQLite will read it (UTF-8),
-    // character by character as LIKE compares them.
-    QSet<QString> trigrams;
+    // character by character as LIKE compares them, with where they stand
+    // (which literal run, which character of it).
+    struct Trigram
+    {
+        QString text;
+        int run;
+        int at;
+    };
+    std::vector<Trigram> trigrams;
     const QString pattern = QString::fromUtf8(normalizedQuery.toUtf8());
-    for (const QString &run : literalRuns(pattern)) {
-        const QList<uint> points = run.toUcs4();
+    const QStringList runs = literalRuns(pattern);
+    for (int r = 0; r < runs.size(); ++r) {
+        const QList<uint> points = runs.at(r).toUcs4();
         for (qsizetype i = 0; i + 3 <= points.size(); ++i)
-            trigrams.insert(QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3));
+            trigrams.push_back(
+                {QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3), r,
+                    int(i)});
     }
-    if (trigrams.isEmpty())
+    if (trigrams.empty())
         return false;
     // A pattern longer than SQLite takes fails the scan; it fails here too.
     if ((u'%' + normalizedQuery + u'%').toUtf8().size()
@@ -486,8 +650,16 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
     const qint64 language = languages.first().value(QStringLiteral("Id")).toLongLong();
     const QString table = QStringLiteral("tri_%1").arg(language);
 
-    std::vector<qint64> candidates;
+    struct Candidate
+    {
+        qint64 id;
+        qint64 start; // -1: the whole text
+        qint64 length;
+    };
+    std::vector<Candidate> candidates;
     qint64 rows = 0;
+    qint64 candidateRows = 0;
+    bool withinPiece = false;
     try {
         const quint64 generation = g_generation.load();
         if (!side.connection.db || side.generation != generation) {
@@ -497,10 +669,23 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
             side.usable
                 = single(side.connection.db, QStringLiteral("SELECT value FROM meta WHERE key = 'usable'"))
                 == u"1";
+            side.overlap
+                = single(side.connection.db, QStringLiteral("SELECT value FROM meta WHERE key = 'overlap'"))
+                      .toInt();
             side.generation = generation;
         }
         if (!side.usable)
             return false;
+        // A match of "%pattern%" has a fixed number of characters unless a
+        // "%" stands inside the pattern; when that number is at most the
+        // overlap, the match lies whole inside one piece of the text.
+        QString inner = pattern;
+        while (inner.startsWith(u'%'))
+            inner.remove(0, 1);
+        while (inner.endsWith(u'%'))
+            inner.chop(1);
+        withinPiece = !inner.contains(u'%') && inner.toUcs4().size() <= side.overlap;
+
         rows = single(side.connection.db, QStringLiteral("SELECT value FROM meta WHERE key = ?"),
             {QStringLiteral("rows_%1").arg(language)})
                    .toLongLong();
@@ -514,19 +699,60 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
                 side.vocabularies.insert(language);
             }
             // The rarest trigrams by the index's own counts.
-            QList<std::pair<qint64, QString>> ranked;
+            std::vector<std::pair<qint64, const Trigram *>> ranked;
             const QString vocabulary
                 = QStringLiteral("SELECT doc FROM temp.terms_%1 WHERE term = ?").arg(language);
-            for (const QString &t : std::as_const(trigrams))
-                ranked.append({single(side.connection.db, vocabulary, {t.toLower()}).toLongLong(), t});
-            std::sort(ranked.begin(), ranked.end());
+            QHash<QString, qint64> counted;
+            for (const Trigram &t : trigrams) {
+                auto it = counted.constFind(t.text);
+                if (it == counted.constEnd())
+                    it = counted.insert(
+                        t.text, single(side.connection.db, vocabulary, {t.text.toLower()}).toLongLong());
+                ranked.push_back({*it, &t});
+            }
+            std::stable_sort(
+                ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            // Looked up together, the trigrams must all stand in one piece
+            // of any text that matches: any of the pattern's when the match
+            // fits in a piece, else only trigrams of one run that fit in
+            // the overlap together (the part of a match that holds them
+            // then lies inside one piece).
             QStringList phrases;
-            for (qsizetype i = 0; i < ranked.size() && i < kTrigramsLooked; ++i)
-                phrases.append(phrase(ranked.at(i).second));
+            const Trigram &first = *ranked.front().second;
+            int from = first.at;
+            int to = first.at + 3;
+            for (const auto &[count, t] : ranked) {
+                if (phrases.size() == kTrigramsLooked)
+                    break;
+                const QString p = phrase(t->text);
+                if (phrases.contains(p))
+                    continue;
+                if (!withinPiece && !phrases.isEmpty()
+                    && (t->run != first.run || qMax(to, t->at + 3) - qMin(from, t->at) > side.overlap))
+                    continue;
+                from = qMin(from, t->at);
+                to = qMax(to, t->at + 3);
+                phrases.append(p);
+            }
+            qint64 lastId = 0;
             Sql::forEach(side.connection.db,
-                QStringLiteral("SELECT rowid AS r FROM %1 WHERE %1 MATCH ? ORDER BY rowid").arg(table),
+                QStringLiteral("SELECT p.id AS i, p.start AS s, p.length AS n FROM %1 JOIN piece_%2 p"
+                               " ON p.c = %1.rowid WHERE %1 MATCH ? ORDER BY %1.rowid")
+                    .arg(table)
+                    .arg(language),
                 {phrases.join(QStringLiteral(" AND "))}, [&](const Row &r) {
-                    candidates.push_back(r.value(QStringLiteral("r")).toLongLong());
+                    const QVariant start = r.value(QStringLiteral("s"));
+                    const Candidate c{r.value(QStringLiteral("i")).toLongLong(),
+                        start.isNull() ? -1 : start.toLongLong(), r.value(QStringLiteral("n")).toLongLong()};
+                    if (candidates.empty() || c.id != lastId)
+                        ++candidateRows;
+                    lastId = c.id;
+                    // Without a bound on the match, a row is checked whole,
+                    // once.
+                    if (withinPiece)
+                        candidates.push_back(c);
+                    else if (candidates.empty() || candidates.back().id != c.id)
+                        candidates.push_back({c.id, -1, 0});
                     return !(cancelled && cancelled());
                 });
         }
@@ -537,24 +763,87 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
             &self, [&self] { self.markDamaged(); }, Qt::QueuedConnection);
         return false;
     }
-    if (rows > 0 && double(candidates.size()) > kMaxCandidateShare * double(rows))
+    if (rows > 0 && double(candidateRows) > kMaxCandidateShare * double(rows))
         return false;
 
     g_answered.fetch_add(1);
-    // Each candidate is matched again exactly as the scan matches it.
+    // Each candidate is matched again exactly as the scan matches it: the
+    // whole text with the scan's statement, or the piece that may hold the
+    // match with the same LIKE on the same connection (a match inside the
+    // piece is one in the text, and any match in the text lies inside one
+    // of its pieces).
     const QString sql = QStringLiteral("SELECT ") + columns
         + QStringLiteral(" FROM NormalizedContent nc JOIN Language l ON nc.LanguageId = l.Id"
-                         " WHERE nc.Id = ? AND l.UniqueSeoCode = ? AND nc.Content LIKE ?");
+                         " WHERE nc.Id = ? AND l.UniqueSeoCode = ?");
     const QString like = u'%' + normalizedQuery + u'%';
+    const QString wholeSql = sql + QStringLiteral(" AND nc.Content LIKE ?");
+    const QByteArray likeUtf8 = like.toUtf8();
     Sql::ScopedStatementCache cache(contentDb);
+
+    sqlite3_stmt *pieceLike = nullptr;
+    sqlite3_blob *blob = nullptr;
+    auto release = qScopeGuard([&] {
+        sqlite3_finalize(pieceLike);
+        sqlite3_blob_close(blob);
+    });
+    std::string bytes;
+    // The piece's bytes LIKE the pattern; nullopt when they cannot be read
+    // (then the whole text is checked instead).
+    auto pieceMatches = [&](const Candidate &c) -> std::optional<bool> {
+        if (!pieceLike) {
+            if (sqlite3_prepare_v2(contentDb, "SELECT ? LIKE ?", -1, &pieceLike, nullptr) != SQLITE_OK)
+                throw AppError(QString::fromUtf8(sqlite3_errmsg(contentDb)));
+        }
+        const int rc = blob
+            ? sqlite3_blob_reopen(blob, c.id)
+            : sqlite3_blob_open(contentDb, "main", "NormalizedContent", "Content", c.id, 0, &blob);
+        if (rc != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            blob = nullptr;
+            return std::nullopt;
+        }
+        if (c.start + c.length > sqlite3_blob_bytes(blob))
+            return std::nullopt;
+        bytes.resize(size_t(c.length));
+        if (sqlite3_blob_read(blob, bytes.data(), int(c.length), int(c.start)) != SQLITE_OK)
+            return std::nullopt;
+        sqlite3_bind_text(pieceLike, 1, bytes.data(), int(bytes.size()), SQLITE_STATIC);
+        sqlite3_bind_text(pieceLike, 2, likeUtf8.constData(), int(likeUtf8.size()), SQLITE_STATIC);
+        const int step = sqlite3_step(pieceLike);
+        const bool match = step == SQLITE_ROW && sqlite3_column_int(pieceLike, 0) == 1;
+        sqlite3_reset(pieceLike);
+        if (step != SQLITE_ROW)
+            throw AppError(QString::fromUtf8(sqlite3_errmsg(contentDb)));
+        return match;
+    };
+
     bool go = true;
-    for (qint64 id : candidates) {
+    qint64 doneId = 0;
+    bool anyDone = false;
+    for (const Candidate &c : candidates) {
         if (!go || (cancelled && cancelled()))
             break;
-        Sql::forEach(contentDb, sql, {id, languageCode, like}, [&](const Row &r) {
-            go = each(r);
-            return go;
-        });
+        // The pieces of a row come one after another; once it is decided,
+        // the rest of them are passed over.
+        if (anyDone && c.id == doneId)
+            continue;
+        std::optional<bool> match;
+        if (c.start >= 0)
+            match = pieceMatches(c);
+        if (match == false)
+            continue;
+        anyDone = true;
+        doneId = c.id;
+        if (match)
+            Sql::forEach(contentDb, sql, {c.id, languageCode}, [&](const Row &r) {
+                go = each(r);
+                return go;
+            });
+        else
+            Sql::forEach(contentDb, wholeSql, {c.id, languageCode, like}, [&](const Row &r) {
+                go = each(r);
+                return go;
+            });
     }
     return true;
 }

@@ -22,7 +22,8 @@ struct sqlite3;
 // It finds candidates only: every candidate row is matched again with the
 // exact LIKE of the scan, and candidates come in the scan's order (rowid
 // order within the language), so hits are the same whichever way they are
-// found.
+// found. Long texts are indexed in overlapping pieces, so that a match of
+// bounded length is confirmed by reading one piece, not a whole book.
 class SearchIndex : public QObject
 {
     Q_OBJECT
@@ -75,6 +76,9 @@ public:
     // Screenshots: a build that starts while `percent` is 0..100 reports
     // that progress and waits until this is called again with -1.
     static void holdBuildForTesting(int percent);
+    // Tests: builds from now on cut long texts into pieces of about
+    // `bytes` bytes overlapping by `overlap` characters (0, 0: as shipped).
+    static void setPiecesForTesting(int bytes, int overlap);
 
 signals:
     void stateChanged();
