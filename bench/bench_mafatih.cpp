@@ -17,6 +17,7 @@
 #include "data/database_initializer.h"
 #include "data/mafatih_search_index.h"
 #include "data/sql.h"
+#include "pages/mafatih_content_controller.h"
 #include "pages/mafatih_search_controller.h"
 
 #include <QCommandLineParser>
@@ -103,7 +104,9 @@ int main(int argc, char *argv[])
     parser.addOptions({{QStringLiteral("database"), QStringLiteral("Content database to read in place."),
                            QStringLiteral("file")},
         {QStringLiteral("rounds"), QStringLiteral("Rounds per figure."), QStringLiteral("n"),
-            QStringLiteral("10")}});
+            QStringLiteral("10")},
+        {QStringLiteral("part"), QStringLiteral("\"open\": only the tap on the longest topic."),
+            QStringLiteral("part")}});
     parser.process(app);
     const int rounds = std::max(1, parser.value(QStringLiteral("rounds")).toInt());
 
@@ -143,23 +146,52 @@ int main(int argc, char *argv[])
     std::printf("longest topic: %lld, %lld rows\n", static_cast<long long>(topicId),
         longest.first().value(QStringLiteral("n")).toLongLong());
 
-    // 1. Tap to the first rows on screen.
-    QList<double> open, created, loaded;
+    // 1. Tap to the first rows on screen, with the stages on the way: the
+    // page made (push returned), the answer applied (loading over), the
+    // first row made, the frame that shows it; and the frames drawn while
+    // waiting for the answer, with the time they took.
+    QList<double> open, created, loaded, firstRow, waitFrames, waitRendering;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer tap;
         tap.start();
+        double rendering = 0, renderStart = -1, answered = -1, rowMade = -1;
+        int frames = 0;
+        const auto before = QObject::connect(
+            window, &QQuickWindow::beforeRendering, window, [&] { renderStart = tap.nsecsElapsed() / 1e6; },
+            Qt::DirectConnection);
+        const auto after = QObject::connect(
+            window, &QQuickWindow::afterRendering, window,
+            [&] {
+                if (answered < 0 && renderStart >= 0) {
+                    ++frames;
+                    rendering += tap.nsecsElapsed() / 1e6 - renderStart;
+                }
+            },
+            Qt::DirectConnection);
         QQuickItem *page = push(engine, stack, QStringLiteral("qrc:/qt/qml/Velorin/MafatihContentPage.qml"),
             {{QStringLiteral("topicId"), topicId}, {QStringLiteral("pageType"), QStringLiteral("Mafatih")},
                 {QStringLiteral("initialScrollPosition"), 0.0}});
         created << tap.nsecsElapsed() / 1e6;
         QObject *c = page ? page->property("controller").value<QObject *>() : nullptr;
         QQuickItem *list = page ? page->property("list").value<QQuickItem *>() : nullptr;
-        bool dataIn = false;
-        if (!c || !waitForFrameAfter(window, [&] {
-                if (!dataIn && !c->property("loading").toBool()) {
-                    dataIn = true;
-                    loaded << tap.nsecsElapsed() / 1e6;
-                }
+        if (!c || !list) {
+            std::fprintf(stderr, "the topic page was not made\n");
+            return 1;
+        }
+        // The answer applied, at the moment it is.
+        QObject::connect(qobject_cast<MafatihContentController *>(c),
+            &MafatihContentController::loadingChanged, c, [&, c] {
+                if (answered < 0 && !c->property("loading").toBool())
+                    answered = tap.nsecsElapsed() / 1e6;
+            });
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        // The first row made: a child beyond the selection area and the footer.
+        const qsizetype bare = content->childItems().size();
+        const auto rowsMade = QObject::connect(content, &QQuickItem::childrenChanged, content, [&] {
+            if (rowMade < 0 && content->childItems().size() > bare)
+                rowMade = tap.nsecsElapsed() / 1e6;
+        });
+        if (!waitForFrameAfter(window, [&] {
                 return !c->property("loading").toBool()
                     && !named(list, QStringLiteral("mafatihRow")).isEmpty();
             })) {
@@ -167,14 +199,29 @@ int main(int argc, char *argv[])
             return 1;
         }
         open << tap.nsecsElapsed() / 1e6;
-        std::printf("  rows laid out on screen: %lld of %lld\n",
+        QObject::disconnect(before);
+        QObject::disconnect(after);
+        QObject::disconnect(rowsMade);
+        loaded << answered;
+        firstRow << rowMade;
+        waitFrames << frames;
+        waitRendering << rendering;
+        std::printf("  round %d: made %.1f, answer %.1f, first row %.1f, on screen %.1f ms; "
+                    "%d frames while waiting (%.1f ms drawing); rows laid out %lld of %lld\n",
+            round, created.last(), answered, rowMade, open.last(), frames, rendering,
             static_cast<long long>(named(list, QStringLiteral("mafatihRow")).size()),
             static_cast<long long>(list->property("count").toInt()));
         popAll(engine, stack);
+        settle(100);
     }
     report("tap on the longest topic to its first rows on screen", open);
     report("  of which the page made (push returned)", created);
-    report("  and the rows read (loading over, seen between frames)", loaded);
+    report("  the answer applied (loading over, seen between events)", loaded);
+    report("  the first row made", firstRow);
+    report("  frames drawn while waiting for the answer (count)", waitFrames);
+    report("  and the time they took to draw", waitRendering);
+    if (parser.value(QStringLiteral("part")) == QStringLiteral("open"))
+        return 0;
 
     // Of which the four reads of the topic, one after another, alone.
     QList<double> reads;

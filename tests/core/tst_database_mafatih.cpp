@@ -142,6 +142,46 @@ private slots:
         QVERIFY(db.getContentsByTopicId(999).result().isEmpty());
     }
 
+    // The topic's rows are read straight from the statement: the same
+    // records, or the same failure, as the general row reader gives.
+    void contentsAsTheRowReaderReadsThem_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("plain, empty translation") << u"(7, 11, 'Line four', '', 4, 1)"_s << false;
+        QTest::newRow("Persian with marks") << u"(7, 11, 'بِسْمِ اللَّهِ', 'به نام', 0, 2)"_s << false;
+        QTest::newRow("null id") << u"(NULL, 11, 'No id', NULL, 5, 1)"_s << false;
+        QTest::newRow("other type value") << u"(7, 11, 'Kind 9', NULL, 5, 9)"_s << false;
+        QTest::newRow("null text") << u"(7, 11, NULL, NULL, 4, 1)"_s << true;
+        QTest::newRow("integer text") << u"(7, 11, 12, NULL, 4, 1)"_s << true;
+        QTest::newRow("blob translation") << u"(7, 11, 'x', X'4142', 4, 1)"_s << true;
+        QTest::newRow("real translation") << u"(7, 11, 'x', 2.5, 4, 1)"_s << true;
+        QTest::newRow("real order") << u"(7, 11, 'x', NULL, 4.5, 1)"_s << true;
+        QTest::newRow("text type") << u"(7, 11, 'x', NULL, 4, 'two')"_s << true;
+        QTest::newRow("null type") << u"(7, 11, 'x', NULL, 4, NULL)"_s << true;
+    }
+    void contentsAsTheRowReaderReadsThem()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, fails);
+        FixtureDatabase::install(tmp->path(),
+            FixtureDatabase::languages() + kBook + u"INSERT INTO MafatihContent VALUES "_s + row + u';');
+        const auto general = db.run<QList<MafatihContent>>([](sqlite3 *c) {
+            return MafatihContent::fromMapList(
+                Sql::queryTable(c, u"MafatihContent"_s, u"MafatihTopicId = ?"_s, {11}, u"DisplayOrder"_s));
+        });
+        const std::optional<QString> expected = FutureResult::failure(general);
+        QCOMPARE(expected.has_value(), fails);
+        QCOMPARE(FutureResult::failure(db.getContentsByTopicId(11)), expected);
+        QCOMPARE(FutureResult::failure(db.getMafatihTopicPage(11)), expected);
+        if (!fails) {
+            const QList<MafatihContent> rows = db.getContentsByTopicId(11).result();
+            QCOMPARE(rows.size(), 4);
+            QCOMPARE(rows, general.result());
+            QCOMPARE(db.getMafatihTopicPage(11).result().rows, rows);
+        }
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("text");

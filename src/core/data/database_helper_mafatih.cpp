@@ -5,6 +5,9 @@
 #include "helper/app_error.h"
 #include "helper/console_log.h"
 
+#include <memory>
+#include <sqlite3.h>
+
 QFuture<QList<MafatihSection>> DatabaseHelper::getAllMafatihSections()
 {
     return run<QList<MafatihSection>>([](sqlite3 *db) {
@@ -41,10 +44,87 @@ std::optional<MafatihTopic> readNeighbour(sqlite3 *db, qint64 section, qint64 or
         &MafatihTopic::fromMap);
 }
 
+// A column's value as the row readers see it, for their messages about a
+// value of the wrong kind.
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    default:
+        return {};
+    }
+}
+
+// A topic's rows, read straight from the statement into records: the
+// longest topics have thousands of rows, and a map per row (as the general
+// reader makes) took most of the time the reader waits for them. Values of
+// the wrong kind fail as they do there, with the same messages.
 QList<MafatihContent> readContents(sqlite3 *db, qint64 topicId)
 {
-    return MafatihContent::fromMapList(Sql::queryTable(db, QStringLiteral("MafatihContent"),
-        QStringLiteral("MafatihTopicId = ?"), {topicId}, QStringLiteral("DisplayOrder")));
+    static constexpr char kRecord[] = "MafatihContent";
+    static const QString kColumns[]
+        = {QStringLiteral("Id"), QStringLiteral("MafatihTopicId"), QStringLiteral("Text"),
+            QStringLiteral("Translate"), QStringLiteral("DisplayOrder"), QStringLiteral("Type")};
+    sqlite3_stmt *statement = nullptr;
+    const char *sql = "SELECT Id, MafatihTopicId, Text, Translate, DisplayOrder, Type FROM MafatihContent"
+                      " WHERE MafatihTopicId = ? ORDER BY DisplayOrder";
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(statement, sqlite3_finalize);
+    sqlite3_bind_int64(statement, 1, topicId);
+
+    const auto one = [statement](int column) {
+        return Row{{kColumns[column], columnValue(statement, column)}};
+    };
+    const auto integer = [&](int column) {
+        if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
+            return qint64(sqlite3_column_int64(statement, column));
+        return RowValue::requireInt(one(column), kColumns[column], kRecord);
+    };
+    const auto optionalInteger = [&](int column) -> std::optional<qint64> {
+        if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
+            return qint64(sqlite3_column_int64(statement, column));
+        return RowValue::optionalInt(one(column), kColumns[column], kRecord);
+    };
+    const auto textAt = [statement](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    };
+    const auto text = [&](int column) {
+        if (sqlite3_column_type(statement, column) == SQLITE_TEXT)
+            return textAt(column);
+        return RowValue::requireText(one(column), kColumns[column], kRecord);
+    };
+    const auto optionalText = [&](int column) -> std::optional<QString> {
+        if (sqlite3_column_type(statement, column) == SQLITE_TEXT)
+            return textAt(column);
+        return RowValue::optionalText(one(column), kColumns[column], kRecord);
+    };
+
+    QList<MafatihContent> rows;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        MafatihContent row;
+        row.Id = optionalInteger(0);
+        row.MafatihTopicId = integer(1);
+        row.Text = text(2);
+        row.Translate = optionalText(3);
+        row.DisplayOrder = integer(4);
+        row.Type = integer(5);
+        rows.append(std::move(row));
+    }
+    if (step != SQLITE_DONE)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    return rows;
 }
 
 } // namespace
