@@ -2,6 +2,7 @@
 // neighbours, content rows and the search over titles and rows.
 #include "data/database_helper.h"
 #include "data/mafatih_search_index.h"
+#include "data/mafatih_search_keeper.h"
 #include "data/sql.h"
 #include "fixture_database.h"
 #include "future_result.h"
@@ -273,6 +274,57 @@ private slots:
             FixtureDatabase::languages()
                 + u"INSERT INTO MafatihTopic VALUES (50, 'Evening star', 1, 1, 1);"_s);
         QCOMPARE(texts(db.searchMafatihTopics(u"Evening"_s).result()), QStringList{u"Evening star"_s});
+    }
+
+    // The text in memory is let go a grace period after the last screen
+    // holding it closes, not while one is open; holding again within the
+    // grace keeps it. A search afterwards reads it again and finds the same.
+    void searchTextLetGoAfterTheLastHolder()
+    {
+        MafatihSearchKeeper &keeper = MafatihSearchKeeper::instance();
+        keeper.setGraceMs(100);
+        const QStringList queries{u"light"_s, u"Prayer"_s, u"مَعَ"_s, u"Line t"_s};
+        QList<QStringList> before;
+        {
+            const MafatihSearchHold page;
+            db.prepareMafatihSearch().waitForFinished();
+            QVERIFY(db.isMafatihSearchLoaded().result());
+            for (const QString &query : queries)
+                before << texts(db.searchMafatihTopics(query).result());
+            {
+                const MafatihSearchHold sheet;
+                QCOMPARE(keeper.holders(), 2);
+            }
+            QVERIFY(!keeper.releasePending());
+            QTest::qWait(300);
+            QVERIFY(db.isMafatihSearchLoaded().result());
+        }
+        QCOMPARE(keeper.holders(), 0);
+        QVERIFY(keeper.releasePending());
+        QVERIFY(db.isMafatihSearchLoaded().result()); // not at once
+
+        // Back within the grace: kept.
+        keeper.hold();
+        QVERIFY(!keeper.releasePending());
+        QTest::qWait(300);
+        QVERIFY(db.isMafatihSearchLoaded().result());
+        keeper.letGo();
+        keeper.letGo(); // one too many changes nothing
+        QCOMPARE(keeper.holders(), 0);
+
+        QTRY_VERIFY(!db.isMafatihSearchLoaded().result());
+        QVERIFY(!keeper.releasePending());
+        QList<QStringList> after;
+        for (const QString &query : queries)
+            after << texts(db.searchMafatihTopics(query).result());
+        QCOMPARE(after, before);
+        for (qsizetype i = 0; i < queries.size(); ++i) {
+            QVERIFY(!before.at(i).isEmpty());
+            QCOMPARE(before.at(i),
+                texts(db.searchMafatihTopics(queries.at(i), DatabaseHelper::SearchPath::Scan).result()));
+        }
+        QVERIFY(db.isMafatihSearchLoaded().result());
+        keeper.setGraceMs(MafatihSearchKeeper::kDefaultGraceMs);
     }
 
     void badRowFailsTheList()

@@ -1,6 +1,8 @@
 // The prayer-book sections page: its tabs, each section's topics (headings
 // and cards), the search sheet and its controller, and the home tile.
 #include "app_startup.h"
+#include "data/database_helper.h"
+#include "data/mafatih_search_keeper.h"
 #include "fixture_database.h"
 #include "l10n/localization_scope.h"
 #include "locale_provider.h"
@@ -325,6 +327,48 @@ private slots:
         QTRY_VERIFY(page->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(RootWindow::depth(window), 1);
+    }
+
+    // The book's text for the search stays while the page (and its sheet)
+    // is open and goes a while after the page closes; the next visit's
+    // search reads it again and finds the same topics.
+    void searchTextGoesAfterThePageCloses()
+    {
+        // Without section 4's unreadable topic, which keeps the book's
+        // text out of memory (the statement answers instead).
+        FixtureDatabase::install(
+            env->path(), fixtureSql() + u"DELETE FROM MafatihTopic WHERE typeof(Text) != 'text';"_s);
+        MafatihSearchKeeper &keeper = MafatihSearchKeeper::instance();
+        keeper.setGraceMs(100);
+        const int holders = keeper.holders();
+        QStringList found[2];
+        for (QStringList &topics : found) {
+            QJSValue stack = engine->toScriptValue(static_cast<QObject *>(RootWindow::stack(window)));
+            stack.property(u"push"_s).callWithInstance(
+                stack, {QJSValue(u"qrc:/qt/qml/Velorin/MafatihPage.qml"_s)});
+            QTRY_COMPARE(RootWindow::depth(window), 2);
+            QQuickItem *page = RootWindow::currentScreen(window);
+            QTRY_VERIFY(!page->property("controller").value<MafatihPageController *>()->loading());
+            QQuickItem *sheet = openSearch(page);
+            QVERIFY(sheet);
+            QCOMPARE(keeper.holders(), holders + 2);
+            child(sheet, u"mafatihSearchField"_s)->setProperty("text", u"light"_s);
+            auto *search = sheet->property("search").value<MafatihSearchController *>();
+            QTRY_VERIFY(!search->results().isEmpty());
+            QVERIFY(DatabaseHelper::instance().isMafatihSearchLoaded().result());
+            topics = texts(search->results());
+            QTest::qWait(300); // longer than the grace: still held
+            QVERIFY(DatabaseHelper::instance().isMafatihSearchLoaded().result());
+
+            click(child(sheet, u"mafatihSearchBack"_s));
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_COMPARE(RootWindow::depth(window), 1);
+            QTRY_COMPARE(keeper.holders(), holders);
+            QTRY_VERIFY(!DatabaseHelper::instance().isMafatihSearchLoaded().result());
+        }
+        QCOMPARE(found[1], found[0]);
+        QCOMPARE(found[0], (QStringList{u"Morning prayer"_s, u"Evening prayer"_s}));
+        keeper.setGraceMs(MafatihSearchKeeper::kDefaultGraceMs);
     }
 
     void homeTileOpensThePrayerBook()

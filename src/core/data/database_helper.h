@@ -119,6 +119,11 @@ public:
     // Builds that text in memory ahead of the first search (when the search
     // sheet opens); the first search then waits for it behind the queue.
     QFuture<void> prepareMafatihSearch();
+    // Lets that text go (MafatihSearchKeeper decides when), after the work
+    // already queued; the next search reads it again.
+    QFuture<void> releaseMafatihSearch();
+    // Whether the text is in memory now, after the work already queued.
+    QFuture<bool> isMafatihSearchLoaded();
 
     // The same reads on the worker, for work that already holds the connection.
     static QList<PostFile> readPostFiles(sqlite3 *db, qint64 postId);

@@ -1,5 +1,6 @@
 // The prayer-book catalogue: sections, topics and their rows.
 #include "data/database_helper.h"
+#include "data/database_worker.h"
 #include "data/mafatih_search_index.h"
 #include "data/sql.h"
 #include "helper/app_error.h"
@@ -235,6 +236,16 @@ QFuture<QList<MafatihTopic>> DatabaseHelper::searchMafatihTopics(const QString &
 QFuture<void> DatabaseHelper::prepareMafatihSearch()
 {
     return run<void>([](sqlite3 *db) { mafatihSearchIndex(db); });
+}
+
+QFuture<void> DatabaseHelper::releaseMafatihSearch()
+{
+    return DatabaseWorker::run([] { mafatihSearchSlot() = MafatihSearchSlot{}; });
+}
+
+QFuture<bool> DatabaseHelper::isMafatihSearchLoaded()
+{
+    return DatabaseWorker::run([] { return mafatihSearchSlot().index.has_value(); });
 }
 
 void DatabaseHelper::forgetMafatihSearch()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/mafatih_search_keeper.h"
 #include "models/mafatih_section.h"
 
 #include <QObject>
@@ -34,6 +35,9 @@ signals:
     void sectionsChanged();
 
 private:
+    // The search sheet's text stays in memory while the page is open, and
+    // for a while after it closes.
+    MafatihSearchHold m_hold;
     bool m_loading = true;
     QList<MafatihSection> m_sections;
 };

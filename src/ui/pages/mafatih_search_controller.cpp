@@ -11,7 +11,7 @@ MafatihSearchController::MafatihSearchController(QObject *parent)
       m_search([](const QString &query) { return DatabaseHelper::instance().searchMafatihTopics(query); })
 {
     // The book's text is read into memory while the user types the first
-    // letters and the 300 ms wait runs, not after it (once per run).
+    // letters and the 300 ms wait runs, not after it.
     DatabaseHelper::instance().prepareMafatihSearch();
 }
 

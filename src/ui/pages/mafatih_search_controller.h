@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/mafatih_search_keeper.h"
 #include "models/mafatih_topic.h"
 
 #include <QFuture>
@@ -59,6 +60,9 @@ signals:
 
 private:
     void _performSearch(const QString &query);
+
+    // The book's text stays in memory while the sheet is open.
+    MafatihSearchHold m_hold;
     void finish(int sequence, const std::optional<QList<MafatihTopic>> &topics);
 
     SearchFunction m_search;
