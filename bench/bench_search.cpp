@@ -20,6 +20,7 @@
 #include "services/search_service.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QStringTokenizer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
@@ -463,13 +465,16 @@ void benchSearchPaths(const QString &databasePath, int runs)
     const std::clock_t cpu0 = std::clock();
     QElapsedTimer t;
     t.start();
-    const bool existed = QFile::exists(SearchIndex::indexPath());
+    // An index of this content and layout is only checked; any other is
+    // built again in place.
+    const QDateTime before = QFileInfo(SearchIndex::indexPath()).lastModified();
     index.ensure();
     index.waitForIdle();
     QCoreApplication::processEvents();
     const double buildMs = msSince(t);
     const double cpuS = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
     const double indexMb = double(QFileInfo(SearchIndex::indexPath()).size()) / 1e6;
+    const bool existed = before.isValid() && QFileInfo(SearchIndex::indexPath()).lastModified() == before;
     qint64 textBytes = 0;
     helper
         .run<int>([&](sqlite3 *db) {
@@ -536,6 +541,49 @@ void benchSearchPaths(const QString &databasePath, int runs)
                 }
                 if (++tried == 200)
                     break;
+            }
+        }
+        // None in the sample (in Arabic most long forms hold a letter that
+        // the query's folding changes, so they are never found as typed):
+        // words of the whole language that stand at most twice and fold to
+        // themselves.
+        if (rareWord.isEmpty()) {
+            const QHash<QString, int> counts
+                = helper
+                      .run<QHash<QString, int>>([&](sqlite3 *db) {
+                          QHash<QString, int> n;
+                          sqlite3_stmt *st = nullptr;
+                          sqlite3_prepare_v2(db,
+                              "SELECT nc.Content FROM NormalizedContent nc"
+                              " JOIN Language l ON nc.LanguageId = l.Id"
+                              " WHERE l.UniqueSeoCode = ?",
+                              -1, &st, nullptr);
+                          const QByteArray c = code.toUtf8();
+                          sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+                          while (sqlite3_step(st) == SQLITE_ROW) {
+                              const QString text = QString::fromUtf8(
+                                  reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                  sqlite3_column_bytes(st, 0));
+                              for (const auto w : QStringTokenizer(text, u' '))
+                                  if (w.size() >= 8)
+                                      ++n[w.toString()];
+                          }
+                          sqlite3_finalize(st);
+                          return n;
+                      })
+                      .result();
+            QStringList words;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() <= 2 && SearchService::_normalizeQuery(it.key(), code) == it.key()
+                    && std::all_of(it.key().cbegin(), it.key().cend(), [](QChar c) { return c.isLetter(); }))
+                    words.append(it.key());
+            words.sort(); // the same word on every run
+            for (const QString &w : std::as_const(words)) {
+                const qsizetype n = helper.search(w, code, DatabaseHelper::SearchPath::Best).result().size();
+                if (n >= 1 && n <= 2) {
+                    rareWord = w;
+                    break;
+                }
             }
         }
         QString marked;

@@ -318,6 +318,51 @@ private slots:
         QVERIFY(!scan.isEmpty());
     }
 
+    // How a text is cut: whole pieces of at most the given bytes, from the
+    // first byte to the last, cut between characters, each sharing exactly
+    // `overlap` characters with the one before; texts that cannot be cut
+    // safely stay whole.
+    void pieces_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("ASCII") << QByteArray(200, 'a') << true;
+        QTest::newRow("two-byte letters") << u"بپ"_s.repeated(60).toUtf8() << true;
+        QTest::newRow("mixed widths")
+            << QString(u"a\u20ACب"_s + QChar(0xD83D) + QChar(0xDE00)).repeated(20).toUtf8() << true;
+        QTest::newRow("fits in one piece") << QByteArray(64, 'a') << false;
+        QTest::newRow("a NUL") << QByteArray(100, 'a') + '\0' + QByteArray(100, 'b') << false;
+        QTest::newRow("ill-formed") << QByteArray(100, 'a') + "\xC0\x80" + QByteArray(100, 'b') << false;
+        QTest::newRow("a surrogate") << QByteArray(100, 'a') + "\xED\xA0\x80" + QByteArray(100, 'b') << false;
+        QTest::newRow("cut off at the end") << QByteArray(100, 'a') + "\xD8" << false;
+    }
+    void pieces()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, cut);
+        constexpr int bytes = 64;
+        constexpr int overlap = 8;
+        const QList<std::pair<int, int>> pieces = SearchIndex::pieces(text, bytes, overlap);
+        QCOMPARE(!pieces.isEmpty(), cut);
+        if (!cut)
+            return;
+        auto startsCharacter
+            = [&](int at) { return at == text.size() || (uchar(text.at(at)) & 0xC0) != 0x80; };
+        QCOMPARE(pieces.first().first, 0);
+        QCOMPARE(pieces.last().first + pieces.last().second, int(text.size()));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const auto [start, length] = pieces.at(i);
+            QVERIFY(length > 0 && length <= bytes);
+            QVERIFY(startsCharacter(start) && startsCharacter(start + length));
+            if (i == 0)
+                continue;
+            const auto [before, beforeLength] = pieces.at(i - 1);
+            QVERIFY(start > before);
+            const QString shared = QString::fromUtf8(text.mid(start, before + beforeLength - start));
+            QCOMPARE(shared.toUcs4().size(), overlap);
+        }
+    }
+
     // Long texts are indexed in overlapping pieces: a match across a
     // border, at the very end, longer than the overlap, with wildcards, in
     // two-byte letters, and trigrams of the query spread over a text

@@ -101,10 +101,13 @@ struct Piece
 
 // The pieces of a text of `n` bytes: [start, start + length), each ending
 // on a character boundary, each after the first starting `overlap`
-// characters before the end of the one before it.
+// characters before the end of the one before it; none when the text is
+// indexed whole (it fits in one piece, or cannot be cut safely).
 std::vector<Piece> piecesOf(const unsigned char *s, int n, int pieceBytes, int overlap)
 {
     std::vector<Piece> pieces;
+    if (n <= pieceBytes || !splittable(s, n))
+        return pieces;
     int start = 0;
     for (;;) {
         if (n - start <= pieceBytes) {
@@ -347,6 +350,17 @@ void SearchIndex::holdBuildForTesting(int percent)
     g_holdAt = percent;
 }
 
+QList<std::pair<int, int>> SearchIndex::pieces(QByteArrayView utf8, int pieceBytes, int overlap)
+{
+    QList<std::pair<int, int>> out;
+    if (overlap < 3 || pieceBytes < 4 * overlap + 4 || utf8.size() > std::numeric_limits<int>::max())
+        return out;
+    for (const Piece &p :
+        piecesOf(reinterpret_cast<const unsigned char *>(utf8.data()), int(utf8.size()), pieceBytes, overlap))
+        out.append({p.start, p.length});
+    return out;
+}
+
 void SearchIndex::setPiecesForTesting(int bytes, int overlap)
 {
     if (bytes <= 0 || overlap <= 0) {
@@ -508,10 +522,12 @@ void SearchIndex::build(const QString &contentPath)
                 const int bytes = sqlite3_column_bytes(read, 1);
                 Tables &tables = tablesFor(language);
                 // Pieces are read back by rowid, so the row's Id must be it.
-                const bool split = utf8 && bytes > pieceBytes && sqlite3_column_int(read, 3) == 1
-                    && splittable(text, bytes);
-                const std::vector<Piece> pieces
-                    = split ? piecesOf(text, bytes, pieceBytes, overlap) : std::vector<Piece>{{0, bytes}};
+                std::vector<Piece> pieces;
+                if (utf8 && sqlite3_column_int(read, 3) == 1)
+                    pieces = piecesOf(text, bytes, pieceBytes, overlap);
+                const bool split = !pieces.empty();
+                if (!split)
+                    pieces.push_back({0, bytes});
                 for (const Piece &piece : pieces) {
                     const qint64 c = tables.next++;
                     sqlite3_bind_int64(tables.text.get(), 1, c);

@@ -2,6 +2,8 @@
 
 #include "models/row.h"
 
+#include <QByteArrayView>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -76,6 +78,11 @@ public:
     // Screenshots: a build that starts while `percent` is 0..100 reports
     // that progress and waits until this is called again with -1.
     static void holdBuildForTesting(int percent);
+    // The pieces [start, start + length) of a UTF-8 text that is indexed in
+    // pieces of about `pieceBytes` bytes sharing `overlap` characters; none
+    // when it is indexed whole (it fits in one, or holds a NUL or ill-formed
+    // UTF-8, or `pieceBytes` is under 4 * overlap + 4).
+    static QList<std::pair<int, int>> pieces(QByteArrayView utf8, int pieceBytes, int overlap);
     // Tests: builds from now on cut long texts into pieces of about
     // `bytes` bytes overlapping by `overlap` characters (0, 0: as shipped).
     static void setPiecesForTesting(int bytes, int overlap);
