@@ -115,6 +115,14 @@ private slots:
         QCOMPARE(c.pageStep(300, -1, 2, 10), 210.0); // back to the top of the page in view
         QCOMPARE(c.pageStep(210, -1, 2, 10), 0.0); // already there: the page before
         QCOMPARE(c.pageStep(0, -1, 2, 10), 0.0);
+        // Zooming about a point: scale 2 to 4, columns 300 then 500 wide,
+        // pages centred. 10 px right of the middle goes to 20 px right of
+        // the new middle; 50 px into page 1 (top 210) goes to 100 px into
+        // it (top 410); a point in the gap holds to the page's bottom edge.
+        QCOMPARE(c.zoomedPoint({160, 260}, 2, 4, 10, 300, 500), QPointF(270, 510));
+        QCOMPARE(c.zoomedPoint({150, 0}, 2, 4, 10, 300, 500), QPointF(250, 0));
+        QCOMPARE(c.zoomedPoint({100, 205}, 2, 1, 10, 300, 300), QPointF(125, 100));
+        QCOMPARE(c.zoomedPoint({150, 620}, 2, 2, 10, 300, 300), QPointF(150, 620));
         PdfViewerController none;
         QCOMPARE(none.fitScale(500), 1.0);
         QCOMPARE(none.pageStep(100, 1, 1, 6), 0.0);
@@ -243,6 +251,99 @@ private slots:
         QGuiApplication::sendEvent(window, &wheel);
         QTRY_VERIFY(pages(page)->property("contentY").toDouble() > top);
         QCOMPARE(scale(page), before);
+    }
+
+    // Ctrl+wheel zooms about the pointer: the point of the page under it
+    // stays under it, in and out, wherever the pointer is.
+    void ctrlWheelKeepsThePointUnderThePointer_data()
+    {
+        QTest::addColumn<QPointF>("at"); // fraction of the window
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("startPage");
+        QTest::newRow("in, upper left") << QPointF(0.25, 0.3) << 1 << 0;
+        QTest::newRow("in, lower right, page 3") << QPointF(0.8, 0.8) << 1 << 2;
+        QTest::newRow("out, upper right, page 2") << QPointF(0.7, 0.3) << -1 << 1;
+        QTest::newRow("in twice, middle") << QPointF(0.5, 0.5) << 2 << 1;
+    }
+    void ctrlWheelKeepsThePointUnderThePointer()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(int, direction);
+        QFETCH(int, startPage);
+        QQuickItem *page = openDocument();
+        QVERIFY(page);
+        auto *c = qobject_cast<PdfViewerController *>(page->property("controller").value<QObject *>());
+        QQuickItem *list = pages(page);
+        if (direction < 0) { // room to zoom out
+            const double fit = scale(page);
+            QTest::keyClick(window, Qt::Key_Plus, Qt::ControlModifier);
+            QTest::keyClick(window, Qt::Key_Plus, Qt::ControlModifier);
+            QTRY_COMPARE(scale(page), c->steppedScale(c->steppedScale(fit, 1), 1));
+        }
+        const double from = scale(page);
+        // 40 px into the page, and in the middle across, so that the point
+        // can stay in either direction (at an edge the view cannot scroll
+        // further); placed again until the view has settled at that scale.
+        auto wanted = [&] {
+            return QPointF(list->property("originX").toDouble()
+                    + (list->property("contentWidth").toDouble() - list->width()) / 2,
+                list->property("originY").toDouble()
+                    + c->pageTop(startPage, from, list->property("rowSpacing").toDouble()) + 40);
+        };
+        auto placed = [&] {
+            const QPointF want = wanted();
+            const bool there = qAbs(list->property("contentX").toDouble() - want.x()) < 0.5
+                && qAbs(list->property("contentY").toDouble() - want.y()) < 0.5;
+            list->setProperty("contentX", want.x());
+            list->setProperty("contentY", want.y());
+            QTest::qWait(20);
+            return there;
+        };
+        QTRY_VERIFY(placed() && placed());
+        QCOMPARE(currentPage(page), startPage);
+        const QPoint pointer(int(window->width() * at.x()), int(window->height() * at.y()));
+        // The document's point under the pointer: page and place in points.
+        // (As the view has laid it out: the cell under the pointer.)
+        auto underPointer = [&]() -> std::pair<int, QPointF> {
+            QPoint cell(-1, -1);
+            QQuickItem *holder = nullptr;
+            QMetaObject::invokeMethod(list, "cellAtPos", Q_RETURN_ARG(QPoint, cell),
+                Q_ARG(QPointF, list->mapFromScene(pointer)), Q_ARG(bool, false));
+            QMetaObject::invokeMethod(
+                list, "itemAtCell", Q_RETURN_ARG(QQuickItem *, holder), Q_ARG(QPoint, cell));
+            if (!holder)
+                return {-1, {}};
+            QList<QQuickItem *> todo{holder};
+            while (!todo.isEmpty()) {
+                QQuickItem *i = todo.takeLast();
+                todo += i->childItems();
+                if (i->inherits("QQuickPdfPageImage"))
+                    return {cell.y(), i->mapFromScene(pointer) / scale(page)};
+            }
+            return {-1, {}};
+        };
+        QTRY_VERIFY(underPointer().first >= 0);
+        const auto [pageBefore, pointBefore] = underPointer();
+        const int steps = std::abs(direction);
+        double expected = from;
+        for (int i = 0; i < steps; ++i) {
+            QWheelEvent wheel(pointer, window->mapToGlobal(pointer), QPoint(),
+                QPoint(0, direction > 0 ? 120 : -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                false);
+            QGuiApplication::sendEvent(window, &wheel);
+            expected = c->steppedScale(expected, direction > 0 ? 1 : -1);
+            QTRY_COMPARE(scale(page), expected);
+        }
+        // Within a pixel on screen.
+        const double tolerance = 1.5 / expected;
+        QTRY_VERIFY2(underPointer().first == pageBefore
+                && (underPointer().second - pointBefore).manhattanLength() < 2 * tolerance,
+            qPrintable(u"page %1 at (%2, %3) pt, was page %4 at (%5, %6) pt"_s.arg(underPointer().first)
+                           .arg(underPointer().second.x())
+                           .arg(underPointer().second.y())
+                           .arg(pageBefore)
+                           .arg(pointBefore.x())
+                           .arg(pointBefore.y())));
     }
 
     // A zoom by hand stops the fitting; a wider window then keeps the

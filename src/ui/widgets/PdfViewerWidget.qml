@@ -52,6 +52,45 @@ Page {
         fitting = false
         view.renderScale = controller.steppedScale(view.renderScale, direction)
     }
+    // Zooms keeping the document's point at (x, y) of the pages' view where
+    // it is (Ctrl+wheel: the point under the pointer).
+    function zoomAt(direction, x, y) {
+        if (!view || !pages) {
+            zoom(direction)
+            return
+        }
+        const before = view.renderScale
+        const after = controller.steppedScale(before, direction)
+        if (after === before)
+            return
+        // A step that comes before the last one is placed (wheel events
+        // often come in a batch) starts from where that one goes.
+        const start = anchorPending ? anchorTarget
+                                    : Qt.point(pages.contentX - pages.originX, pages.contentY - pages.originY)
+        const point = Qt.point(start.x + x, start.y + y)
+        const oldWidth = pages.columnWidthProvider(0)
+        zoom(direction)
+        const moved = controller.zoomedPoint(point, before, after, pages.rowSpacing, oldWidth,
+                                             pages.columnWidthProvider(0))
+        anchorTarget = Qt.point(moved.x - x, moved.y - y)
+        if (!anchorPending) {
+            anchorPending = true
+            // Once the view has rebuilt its pages at the new size.
+            Qt.callLater(placeAnchor)
+        }
+    }
+    property bool anchorPending: false
+    property point anchorTarget
+    function placeAnchor() {
+        anchorPending = false
+        if (!pages)
+            return
+        pages.forceLayout()
+        const right = Math.max(0, pages.contentWidth - pages.width)
+        const bottom = Math.max(0, pages.contentHeight - pages.height)
+        pages.contentX = pages.originX + Math.max(0, Math.min(anchorTarget.x, right))
+        pages.contentY = pages.originY + Math.max(0, Math.min(anchorTarget.y, bottom))
+    }
     // PageDown (1) or PageUp (-1): the next page's top, or the top of the
     // page in view (then the one before).
     function stepPage(direction) {
@@ -177,7 +216,8 @@ Page {
                 wheel.accepted = false
                 return
             }
-            page.zoom(wheel.angleDelta.y > 0 ? 1 : -1)
+            const at = page.pages ? mapToItem(page.pages, wheel.x, wheel.y) : Qt.point(0, 0)
+            page.zoomAt(wheel.angleDelta.y > 0 ? 1 : -1, at.x, at.y)
         }
     }
 

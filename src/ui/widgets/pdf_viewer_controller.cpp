@@ -151,3 +151,20 @@ double PdfViewerController::pageStep(double y, int direction, double scale, doub
         return top;
     return pageTop(std::max(page - 1, 0), scale, spacing);
 }
+
+QPointF PdfViewerController::zoomedPoint(QPointF point, double oldScale, double newScale, double spacing,
+    double oldColumnWidth, double newColumnWidth) const
+{
+    if (oldScale <= 0 || newScale <= 0)
+        return point;
+    const double ratio = newScale / oldScale;
+    // Across: pages are centred, so the distance from the middle scales.
+    const double x = newColumnWidth / 2 + (point.x() - oldColumnWidth / 2) * ratio;
+    if (m_pageHeights.isEmpty())
+        return {x, point.y() * ratio};
+    // Down: the gaps between pages keep their size; only the pages scale.
+    const int page = pageAt(point.y(), oldScale, spacing);
+    const double within
+        = std::clamp(point.y() - pageTop(page, oldScale, spacing), 0.0, m_pageHeights.at(page) * oldScale);
+    return {x, pageTop(page, newScale, spacing) + within * ratio};
+}

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QQmlParserStatus>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -59,6 +60,13 @@ public:
     // top at `y`: the next page's top, or back to the top of the page in
     // view, or of the one before when that top is already in place.
     Q_INVOKABLE double pageStep(double y, int direction, double scale, double spacing) const;
+    // Where the document's point at `point` (content coordinates at
+    // `oldScale`, pages centred in a column `oldColumnWidth` wide) lies at
+    // `newScale` (column `newColumnWidth` wide): scrolling by the difference
+    // keeps that point under the pointer while zooming. A point in the gap
+    // under a page counts as the page's bottom edge.
+    Q_INVOKABLE QPointF zoomedPoint(QPointF point, double oldScale, double newScale, double spacing,
+        double oldColumnWidth, double newColumnWidth) const;
     // Pages' heights in points, as the document gives them (tests, tools).
     void setPageHeights(const QList<double> &heights, double maxWidth);
 
