@@ -15,9 +15,11 @@ bash scripts/deps.sh --tests
 dir=build-asan
 run=()
 [ -n "${VELORIN_NICE:-}" ] && run=(nice -n "$VELORIN_NICE")
-if [ ! -f "$dir/build.ninja" ]; then
+# Tests run several times slower here (the book and search tests build
+# indexes of the development database), hence the longer limit.
+if [ ! -f "$dir/build.ninja" ] || ! grep -q '^VELORIN_TEST_TIMEOUT:STRING=1500$' "$dir/CMakeCache.txt"; then
   "${run[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVELORIN_BENCH=OFF -DVELORIN_SANITIZE=ON
+    -DVELORIN_BENCH=OFF -DVELORIN_SANITIZE=ON -DVELORIN_TEST_TIMEOUT=1500
 fi
 targets=()
 # Leak stacks through Qt Quick need the slow unwinder (the distribution's Qt
@@ -50,4 +52,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsa
 # see into; the interpreter runs the same scripts.
 export QV4_FORCE_INTERPRETER=1
 cd "$dir"
-"${run[@]}" env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 900 "$@"
+"${run[@]}" env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@"
