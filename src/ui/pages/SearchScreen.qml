@@ -107,6 +107,7 @@ Page {
                     mirrorInRtl: true
                     color: AppTheme.appBarForeground
                 }
+                FocusMark {}
                 onClicked: screen.close()
             }
             TextField {
