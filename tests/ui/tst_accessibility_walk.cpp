@@ -1,10 +1,12 @@
 #include "app_startup.h"
 #include "category_fixture.h"
+#include "data/search_index.h"
 #include "fixture_database.h"
 #include "locale_provider.h"
 #include "root_window.h"
 #include "services/download_folder.h"
 #include "test_env.h"
+#include "test_http_server.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -57,12 +59,20 @@ INSERT INTO MafatihTopic VALUES (21, 'Morning prayer', 1, 1, 1), (20, 'Heading',
 INSERT INTO MafatihContent VALUES (1, 21, 'light upon light', 'morning light', 1, 1),
   (2, 21, 'second line', 'its translation', 2, 1);
 INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn, LanguageId)
-  VALUES (1, 120, 'Post', 'first paragraph here.', '2024-03-05', NULL, 1);
+  VALUES (1, 120, 'Post', 'first paragraph here.', '2024-03-05', NULL, 1),
+  (2, 120, 'Post', 'first paragraph here.', '2024-03-05', NULL, 3);
 )"_s;
 }
 
+// A feed of two items, served by the test's server at /feed.
+const QByteArray kFeed = R"(<?xml version="1.0"?><rss version="2.0"><channel><title>News</title>
+<item><title>First news</title><link>https://example.org/1</link><description>The first.</description>
+<pubDate>Tue, 05 Mar 2024 08:00:00 GMT</pubDate></item>
+<item><title>Second news</title><link>https://example.org/2</link><description>The second.</description>
+<pubDate>Mon, 04 Mar 2024 08:00:00 GMT</pubDate></item></channel></rss>)";
+
 // How each screen is reached: the file pushed on the home page, its
-// properties (a script object), and a script run on it once it has loaded
+// properties (a script object; %1 is the test server's address), and a script run on it once it has loaded
 // (`s` is the screen) to open a sheet or a menu; "popup:name" opens the
 // screen's popup of that object name.
 struct Screen
@@ -71,6 +81,8 @@ struct Screen
     QString file;
     QString properties;
     QString then;
+    // An item that must be shown (the state the row is about), if any.
+    QString shows = {};
 };
 const QList<Screen> kScreens{
     {"home", {}, {}, {}},
@@ -84,6 +96,8 @@ const QList<Screen> kScreens{
         u"{postId: 120, pageType: 'Post', initialScrollPosition: 0}"_s,
         u"s.styledText.selection.selectAll(); popup:textCopyMenu"_s},
     {"search", u"SearchScreen.qml"_s, u"{}"_s, {}},
+    {"search results", u"SearchScreen.qml"_s, u"{}"_s,
+        u"s.searchField.text = 'paragraph'; s.controller.searchNow()"_s, u"searchResultCard"_s},
     {"library", u"LibraryScreen.qml"_s, u"{}"_s, {}},
     {"library categories", u"LibraryScreen.qml"_s, u"{}"_s, u"s.showCategories()"_s},
     {"book", u"BookDetailsPage.qml"_s, u"{bookId: 10, pageType: 'Book', initialScrollPosition: 0}"_s, {}},
@@ -96,6 +110,8 @@ const QList<Screen> kScreens{
     {"history", u"HistoryBookmarkScreen.qml"_s, u"{}"_s, {}},
     {"settings", u"SettingsScreen.qml"_s, u"{}"_s, {}},
     {"feed", u"RssFeedScreen.qml"_s, u"{feedAddress: '', allowLocalFeed: false}"_s, {}},
+    {"feed with items", u"RssFeedScreen.qml"_s, u"{feedAddress: '%1/feed', allowLocalFeed: true}"_s, {},
+        u"rssItemCard"_s},
     {"audio viewer", u"AudioPlayerWidget.qml"_s, u"{}"_s, {}},
     {"video viewer", u"VideoPlayerWidget.qml"_s, u"{}"_s, {}},
     {"PDF viewer", u"PdfViewerWidget.qml"_s, u"{}"_s, {}},
@@ -248,6 +264,7 @@ class TestAccessibilityWalk : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
+    std::unique_ptr<TestHttpServer> server;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
@@ -261,22 +278,32 @@ class TestAccessibilityWalk : public QObject
     }
     QQuickItem *top() { return RootWindow::currentScreen(window); }
 
+    // Loaded: no controller still loading or searching.
+    static bool settled(QQuickItem *page)
+    {
+        return QTest::qWaitFor(
+            [page] {
+                const QObject *c = page->property("controller").value<QObject *>();
+                return !c || (!c->property("loading").toBool() && !c->property("searching").toBool());
+            },
+            5000);
+    }
     QQuickItem *open(const Screen &screen)
     {
         QQuickItem *page = RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/HomePage.qml"_s);
+        const QString properties = screen.properties.contains(u"%1")
+            ? screen.properties.arg(server->url(u""_s).toString())
+            : screen.properties;
         if (!screen.file.isEmpty())
             page = evaluate(u"app.stack.push('qrc:/qt/qml/Velorin/%1', %2, StackView.Immediate)"_s.arg(
-                                screen.file, screen.properties))
+                                screen.file, properties))
                        .value<QQuickItem *>();
         if (!page)
             return nullptr;
-        // Loaded: no controller still loading, and the lists filled.
-        QTest::qWaitFor(
-            [page] {
-                const QObject *c = page->property("controller").value<QObject *>();
-                return !c || !c->property("loading").toBool();
-            },
-            5000);
+        if (!settled(page)) {
+            qWarning() << "still loading after 5 s";
+            return nullptr;
+        }
         QTest::qWait(300);
         if (!screen.then.isEmpty()) {
             QString script = screen.then;
@@ -296,6 +323,10 @@ class TestAccessibilityWalk : public QObject
             if (result.isError())
                 qWarning() << result.toString();
             QTest::qWait(500); // opening transitions
+            if (!settled(page)) {
+                qWarning() << "still loading after 5 s";
+                return nullptr;
+            }
         }
         return page;
     }
@@ -312,6 +343,10 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
+        server = std::make_unique<TestHttpServer>();
+        QVERIFY(server->start());
+        server->routeText(u"/feed"_s, kFeed, "application/rss+xml");
+        SearchIndex::setDirectory(env->filePath(u"search"_s));
         DownloadFolder::setPathOverride(env->filePath(u"Documents/Velorin"_s));
         FixtureDatabase::install(env->path(), fixtureSql());
     }
@@ -320,7 +355,10 @@ private slots:
         engine.reset();
         QTest::qWait(50);
         DownloadFolder::setPathOverride({});
+        SearchIndex::instance().resetForTesting();
+        SearchIndex::setDirectory(QString());
         FixtureDatabase::uninstall();
+        server.reset();
         env.reset();
         LocaleProvider::instance()->setLocale(u"fa"_s);
     }
@@ -330,7 +368,7 @@ private slots:
         QTest::addColumn<int>("screen");
         QTest::addColumn<QString>("locale");
         for (int i = 0; i < kScreens.size(); ++i)
-            for (const QString locale : {u"fa"_s, u"en"_s})
+            for (const QString &locale : {u"fa"_s, u"en"_s})
                 QTest::addRow("%s, %s", kScreens[i].name, qPrintable(locale)) << i << locale;
     }
     void everyControlIsNamedAndMarked()
@@ -375,6 +413,10 @@ private slots:
             }
         }
         QVERIFY2(!live.isEmpty(), "nothing shown");
+        if (!kScreens[screen].shows.isEmpty())
+            QVERIFY2(std::any_of(live.cbegin(), live.cend(),
+                         [&](QQuickItem *item) { return item->objectName() == kScreens[screen].shows; }),
+                qPrintable(kScreens[screen].shows + u" not shown"_s));
 
         // The mark: the item looks different with the keyboard's focus.
         seen.clear();
