@@ -5,6 +5,7 @@
 #include "helper/app_error.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace {
@@ -65,14 +66,18 @@ qint64 ContentDatabase::insert(const QString &table, const QVariantList &values)
     sqlite3_stmt *s = statementFor(table);
     if (values.size() != sqlite3_bind_parameter_count(s))
         throw AppError(QStringLiteral("%1: %2 values for %3 columns").arg(table).arg(values.size()).arg(sqlite3_bind_parameter_count(s)));
+    // The texts stay alive until the row is written, so SQLite need not
+    // copy them (the large database's books are megabytes each).
+    QVarLengthArray<QByteArray, 16> texts;
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &v = values.at(i);
         int rc;
         if (!v.isValid()) {
             rc = sqlite3_bind_null(s, i + 1);
         } else if (v.typeId() == QMetaType::QString) {
-            const QByteArray u = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(s, i + 1, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            texts.append(v.toString().toUtf8());
+            const QByteArray &u = texts.last();
+            rc = sqlite3_bind_text64(s, i + 1, u.constData(), sqlite3_uint64(u.size()), SQLITE_STATIC, SQLITE_UTF8);
         } else {
             rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
         }

@@ -108,7 +108,7 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
             db.insert(QStringLiteral("NormalizedContent"),
                 {QVariant(), id, QStringLiteral("Post"), TextNormalizer::normalize(body), created, QVariant(),
                     languageId});
-            textBytes += body.toUtf8().size();
+            textBytes += utf8Size(body);
             ++posts;
         }
         progress(
@@ -162,7 +162,7 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
                 const qsizetype cut = part.indexOf(u'.');
                 part.insert(cut, QStringLiteral(" [%1]").arg(++note));
                 notes.append(QString(QStringLiteral("[%1] ").arg(note) + words.sentence(rng)));
-                textSize += heading.toUtf8().size() + 1 + part.toUtf8().size();
+                textSize += utf8Size(heading) + 1 + utf8Size(part);
                 text += part;
             }
             const qint64 contentId = db.insert(QStringLiteral("BookContent"),
@@ -173,7 +173,7 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
             db.insert(QStringLiteral("NormalizedContent"),
                 {QVariant(), contentId, QStringLiteral("BookContent"), TextNormalizer::normalize(text),
                     created, QVariant(), languageId});
-            textBytes += text.toUtf8().size();
+            textBytes += utf8Size(text);
             ++books;
         }
         progress(

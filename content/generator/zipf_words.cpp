@@ -76,13 +76,24 @@ std::vector<double> zipfWeights(qsizetype n, double shift, double power)
 
 constexpr int kSlices = 1 << 16;
 
+} // namespace
+
 qint64 utf8Size(QStringView s)
 {
     qint64 n = 0;
-    for (QChar c : s)
-        n += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s.at(i + 1).unicode())) {
+            n += 4;
+            ++i;
+        } else {
+            n += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        }
+    }
     return n;
 }
+
+namespace {
 
 constexpr char16_t kFatha = 0x064E, kDamma = 0x064F, kKasra = 0x0650, kShadda = 0x0651, kSukun = 0x0652,
                    kDammatan = 0x064C;

@@ -2,8 +2,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <random>
 #include <vector>
+
+// The UTF-8 bytes of a text, counted without converting it (the texts made
+// here hold no lone surrogates).
+qint64 utf8Size(QStringView s);
 
 // The words of the large benchmark database, drawn like those of a real
 // library so that the search meets realistic frequencies:
