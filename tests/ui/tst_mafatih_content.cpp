@@ -62,6 +62,9 @@ INSERT INTO MafatihContent VALUES
 
 } // namespace
 
+// Waits on conditions that take many frames in slow (sanitizer) builds.
+constexpr int kSlow = 60000;
+
 class TestMafatihContent : public QObject
 {
     Q_OBJECT
@@ -79,7 +82,7 @@ class TestMafatihContent : public QObject
         QJSValue pushed = stack.property(u"push"_s).callWithInstance(stack,
             {QJSValue(u"qrc:/qt/qml/Velorin/MafatihContentPage.qml"_s), engine->toScriptValue(inputs)});
         QQuickItem *page = qobject_cast<QQuickItem *>(pushed.toQObject());
-        if (!page || !QTest::qWaitFor([page] { return !controllerOf(page)->loading(); }))
+        if (!page || !QTest::qWaitFor([page] { return !controllerOf(page)->loading(); }, kSlow))
             return nullptr;
         return page;
     }
@@ -87,7 +90,7 @@ class TestMafatihContent : public QObject
     bool settled() const
     {
         QObject *stack = RootWindow::stack(window);
-        return QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); });
+        return QTest::qWaitFor([stack] { return !stack->property("busy").toBool(); }, kSlow);
     }
     static MafatihContentController *controllerOf(QQuickItem *page)
     {
@@ -325,7 +328,9 @@ private slots:
             QCOMPARE(offsetOf(page), 0.0);
             return;
         }
-        QTRY_COMPARE(animating.size(), 2); // started and ended
+        // Started, and ended once the view settled (slow builds take long).
+        QTRY_COMPARE_WITH_TIMEOUT(animating.size(), 2, kSlow);
+        QVERIFY(!page->property("scrolling").toBool());
         QCOMPARE(offsetOf(page), position);
         QCOMPARE(controllerOf(page)->lastScrollOffset(), position);
     }
@@ -370,20 +375,23 @@ private slots:
 
         // Every row laid out: their real positions.
         l->setProperty("cacheBuffer", 1000000);
-        QTRY_VERIFY(itemAt(l, 0) && itemAt(l, row));
+        QTRY_VERIFY_WITH_TIMEOUT(itemAt(l, 0) && itemAt(l, row), kSlow);
         QMetaObject::invokeMethod(l, "forceLayout");
         const double real = itemAt(l, row)->y() - itemAt(l, 0)->y()
             + (l->property("contentY").toDouble() - itemAt(l, row)->y());
         QVERIFY(qAbs(real - (itemAt(l, row)->y() - itemAt(l, 0)->y() + into)) < 1);
         // Far rows are measured a slice at a time: the offset follows.
-        QTRY_COMPARE(controllerOf(page)->lastScrollOffset(), real);
+        QTRY_COMPARE_WITH_TIMEOUT(controllerOf(page)->lastScrollOffset(), real, kSlow);
         const double saved = controllerOf(page)->lastScrollOffset();
         into = l->property("contentY").toDouble() - itemAt(l, row)->y();
 
         QQuickItem *again = open(13, saved);
         QVERIFY(again);
         QSignalSpy animating(again, SIGNAL(scrollingChanged()));
-        QTRY_COMPARE(animating.size(), 2); // started and ended
+        // Started, and ended once the rows around the place are laid out
+        // and the view stays (however many frames that takes).
+        QTRY_COMPARE_WITH_TIMEOUT(animating.size(), 2, kSlow);
+        QVERIFY(!again->property("scrolling").toBool());
         QQuickItem *l2 = list(again);
         QCOMPARE(topRow(l2), row);
         QCOMPARE(l2->property("contentY").toDouble() - itemAt(l2, row)->y(), into);

@@ -26,8 +26,10 @@ Page {
                                      ? ContextExtension.textTheme.bodyMedium.pixelSize : 16
     // About 70 characters of the prayer lines, centred on wide windows.
     readonly property real columnWidth: Math.min(width, Math.round(lineMetrics.averageCharacterWidth * 70) + 32)
-    // Shown while a restore or a jump to the top is under way.
-    readonly property bool scrolling: scrollAnimation.running
+    // Shown while a restore or a jump to the top is under way, until the
+    // view has settled at its place.
+    readonly property bool scrolling: _moving
+    property bool _moving: false
 
     background: Rectangle { color: AppTheme.scaffoldBackground }
 
@@ -93,6 +95,70 @@ Page {
             list.positionViewAtEnd()
     }
 
+    // After a restore or the jump to the top the view holds its place
+    // until the rows around it are laid out: rows made after the jump, and
+    // rows whose height comes out other than the list guessed, move the
+    // list's origin, and the place is taken again from the measured rows
+    // after each frame that moved it. It lets go once two frames in a row
+    // leave the view where it was put (at the end of the list that may be
+    // short of the offset), when the user scrolls, or after a few seconds
+    // of frames that never settle.
+    property real _heldOffset: -1
+    property real _placedAt: -1
+    property int _quietFrames: 0
+    property int _heldFrames: 0
+    function _hold(offset) {
+        _heldOffset = offset
+        _quietFrames = 0
+        _heldFrames = 0
+        _placeHeld()
+    }
+    function _letGo() {
+        _heldOffset = -1
+        _moving = false
+    }
+    function _placeHeld() {
+        if (_heldOffset === 0)
+            list.positionViewAtBeginning()
+        else
+            placeAt(_heldOffset)
+        _placedAt = measuredOffset()
+        _nextFrame()
+    }
+    // One more frame, to see whether the view stays.
+    function _nextFrame() {
+        const window = page.Window.window
+        if (window)
+            window.update()
+    }
+    Connections {
+        target: page._heldOffset >= 0 ? page.Window.window : null
+        // On the interface thread, after the layout of the frame before.
+        function onAfterAnimating() {
+            if (page._heldOffset < 0)
+                return
+            if (++page._heldFrames > 300) {
+                page._letGo()
+            } else if (Math.abs(page.measuredOffset() - page._placedAt) < 0.5) {
+                if (++page._quietFrames >= 2)
+                    page._letGo()
+                else
+                    page._nextFrame()
+            } else {
+                page._quietFrames = 0
+                page._placeHeld()
+            }
+        }
+    }
+    Connections {
+        target: list
+        function onMovingChanged() {
+            // The user takes the view.
+            if (list.moving && !scrollAnimation.running)
+                page._letGo()
+        }
+    }
+
     function _restoreScroll(position) {
         // Only while the page is still shown.
         if (!page.StackView.view || controller.loading)
@@ -104,8 +170,9 @@ Page {
     }
     property real _targetOffset: -1
     function _animateTo(offset, duration, easing) {
-        scrollAnimation.stop()
+        _stopScrolling()
         _targetOffset = offset
+        _moving = true
         scrollAnimation.to = list.originY + offset
         scrollAnimation.duration = duration
         scrollAnimation.easing.type = easing
@@ -129,8 +196,12 @@ Page {
         if (page.StackView.view && page.StackView.view.depth > 1)
             page.StackView.view.pop()
     }
-    function _scrollBy(delta) {
+    function _stopScrolling() {
         scrollAnimation.stop()
+        _letGo()
+    }
+    function _scrollBy(delta) {
+        _stopScrolling()
         const top = list.originY
         const bottom = list.originY + Math.max(0, list.contentHeight - list.height)
         list.contentY = Math.max(top, Math.min(list.contentY + delta, bottom))
@@ -178,10 +249,10 @@ Page {
         } else if (event.key === Qt.Key_PageUp) {
             page._scrollBy(-screen)
         } else if (event.key === Qt.Key_Home) {
-            scrollAnimation.stop()
+            page._stopScrolling()
             list.positionViewAtBeginning()
         } else if (event.key === Qt.Key_End) {
-            scrollAnimation.stop()
+            page._stopScrolling()
             list.positionViewAtEnd()
         } else {
             event.accepted = false
@@ -201,13 +272,12 @@ Page {
         onFinished: {
             // The list only guesses the height of the lines it has not laid
             // out, and moves its origin as it meets them: the end of the
-            // animation puts the view exactly at the measured offset.
+            // animation puts the view exactly at the measured offset, and
+            // holds it there while the rows around it are laid out.
             const offset = page._targetOffset
             page._targetOffset = -1
-            if (offset === 0)
-                list.positionViewAtBeginning()
-            else if (offset > 0)
-                page.placeAt(offset)
+            if (offset >= 0)
+                page._hold(offset)
         }
     }
 
@@ -443,13 +513,18 @@ Page {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: translationShown ? text + "\n" + translate : text
 
-                Column {
+                // Laid out by bindings rather than a Column, which places its
+                // children (and so takes its height) only at the next polish:
+                // a row made above the view would then grow after the list
+                // placed it and push the rows below it down.
+                Item {
                     id: lines
                     objectName: "mafatihRow"
+                    readonly property real spacing: 8
                     x: (row.width - width) / 2
                     y: 16
                     width: Math.min(row.width, page.columnWidth) - 32
-                    spacing: 8
+                    height: line.height + (row.translationShown ? spacing + translation.height : 0)
 
                     TextEdit {
                         id: line
@@ -478,6 +553,7 @@ Page {
                         id: translation
                         objectName: "mafatihTranslation"
                         visible: row.translationShown
+                        y: line.height + lines.spacing
                         width: parent.width
                         text: row.translate
                         textFormat: TextEdit.PlainText
