@@ -9,7 +9,9 @@
 // "call" (optional method of the screen to run before the grab), "wait"
 // (optional milliseconds to let it settle)}. In a text property, "@SOURCE_DIR@"
 // stands for the source tree, so a screen can show a local fixture.
-// "searchIndexHold" (0..100) shows the screen while the search's side index
+// "calls" (optional list of ["path.to.method", arguments...], run in order
+// after "call": e.g. a selection's start and end, converted to the
+// method's parameter types). "searchIndexHold" (0..100) shows the screen while the search's side index
 // is being built, held at that progress (a fresh index in a temporary folder).
 
 #include "app_startup.h"
@@ -28,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -44,6 +47,48 @@ void settle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs "name.property....method" from `screen` (each step an object name
+// inside it or a property) with `args` converted to the method's
+// parameter types.
+bool callWithArguments(QObject *screen, const QString &what, QVariantList args)
+{
+    QStringList path = what.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (!screen || path.isEmpty())
+        return false;
+    const QByteArray method = path.takeLast().toUtf8();
+    QObject *target = screen;
+    for (const QString &step : std::as_const(path)) {
+        QObject *next = target->property(step.toUtf8().constData()).value<QObject *>();
+        if (!next)
+            next = target->findChild<QObject *>(step);
+        if (!next)
+            return false;
+        target = next;
+    }
+    if (args.size() > 10)
+        return false;
+    const QMetaObject *meta = target->metaObject();
+    for (int i = meta->methodCount() - 1; i >= 0; --i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.name() != method || m.parameterCount() != args.size())
+            continue;
+        QGenericArgument given[10];
+        for (int j = 0; j < args.size(); ++j) {
+            const QMetaType type = m.parameterMetaType(j);
+            if (type.id() == QMetaType::QVariant) {
+                given[j] = QGenericArgument("QVariant", &args[j]);
+                continue;
+            }
+            if (!args[j].convert(type))
+                return false;
+            given[j] = QGenericArgument(m.parameterTypeName(j).constData(), args[j].constData());
+        }
+        return m.invoke(target, Qt::DirectConnection, given[0], given[1], given[2], given[3], given[4],
+            given[5], given[6], given[7], given[8], given[9]);
+    }
+    return false;
 }
 } // namespace
 
@@ -162,6 +207,15 @@ int main(int argc, char *argv[])
                             qWarning("No item for the call %s", qPrintable(call));
                         settle(screen.value(QStringLiteral("callWait")).toInt(500));
                     }
+                    const QJsonArray calls = screen.value(QStringLiteral("calls")).toArray();
+                    for (const QJsonValue &one : calls) {
+                        QVariantList args = one.toArray().toVariantList();
+                        const QString what = args.isEmpty() ? QString() : args.takeFirst().toString();
+                        if (!callWithArguments(page.value<QQuickItem *>(), what, args))
+                            qWarning("The call %s failed", qPrintable(what));
+                    }
+                    if (!calls.isEmpty())
+                        settle(screen.value(QStringLiteral("callWait")).toInt(500));
                     // Keys pressed as a user would ("Tab Tab Down"): shows the
                     // focus marks, which only keyboard focus draws.
                     const QStringList keys = screen.value(QStringLiteral("keys"))
