@@ -17,6 +17,7 @@
 #include "data/database_helper.h"
 #include "data/database_initializer.h"
 #include "data/sql.h"
+#include "helper/text_search_normalizer.h"
 #include "library_controller.h"
 
 #include <QCommandLineParser>
@@ -190,7 +191,80 @@ int main(int argc, char *argv[])
     }
     const qint64 bookId = largest.first().value(QStringLiteral("id")).toLongLong();
     const double bookMb = largest.first().value(QStringLiteral("n")).toDouble() * 2 / (1024 * 1024);
-    QList<double> read, open, whole, frequent, rare, lastSubject, lastFootnote, frames;
+
+    // A frequent three-letter word and a phrase of three words from the
+    // middle of the text (the large database's words are made up).
+    QString frequentWord, rarePhrase;
+    {
+        const QList<Row> content
+            = rows(QStringLiteral("SELECT Text AS t FROM BookContent WHERE BookId = %1").arg(bookId));
+        const QString body
+            = content.isEmpty() ? QString() : content.first().value(QStringLiteral("t")).toString();
+        QHash<QString, int> counts;
+        const QStringList words
+            = body.left(2000000).split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
+        for (const QString &w : words)
+            if (w.size() == 3)
+                ++counts[w];
+        int best = 0;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it.value() > best)
+                best = it.value(), frequentWord = it.key();
+        const QStringList middle
+            = body.mid(body.size() / 2, 400)
+                  .split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
+        rarePhrase = middle.mid(2, 3).join(u' ');
+
+        // The matches of the frequent word as the reader took them before
+        // (a hit record per match, then its first and last word) and as it
+        // takes them now (the ranges alone), side by side on one index.
+        TextSearchNormalizer searcher;
+        const double beforeIndex = mallocInUseMb();
+        auto index = std::make_shared<const PhraseIndex>(body);
+        std::printf("folded words of the largest book: %d words, %.1f MB of heap\n", index->wordCount(),
+            mallocInUseMb() - beforeIndex);
+        searcher.setIndex(std::move(index));
+        QList<double> records, ranges;
+        QList<double> recordsMb, rangesMb;
+        qsizetype found = 0;
+        for (int r = 0; r < std::max(rounds, 5); ++r) {
+            for (int way = 0; way < 2; ++way) {
+                const double before = mallocInUseMb();
+                double peak = 0;
+                QElapsedTimer t;
+                t.start();
+                QList<std::pair<int, int>> matches;
+                if (way == 0) {
+                    const QList<PhraseSearchResult> hits = searcher.searchNormalized(body, frequentWord);
+                    peak = mallocInUseMb() - before;
+                    matches.reserve(hits.size());
+                    for (const PhraseSearchResult &hit : hits)
+                        if (!hit.positions.isEmpty())
+                            matches.append({hit.positions.first().start, hit.positions.last().end});
+                    if (!std::is_sorted(matches.cbegin(), matches.cend()))
+                        std::sort(matches.begin(), matches.end());
+                } else {
+                    matches = searcher.searchRanges(body, frequentWord);
+                    peak = mallocInUseMb() - before;
+                }
+                (way == 0 ? records : ranges).append(t.nsecsElapsed() / 1e6);
+                (way == 0 ? recordsMb : rangesMb).append(peak);
+                found = matches.size();
+            }
+        }
+        auto median = [](QList<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.isEmpty() ? 0.0 : v[v.size() / 2];
+        };
+        std::printf(
+            "matches of \"%s\" in the largest book: %lld\n", qPrintable(frequentWord), qlonglong(found));
+        report("  hit records, then ranges (before)", records);
+        report("  ranges alone (now)", ranges);
+        std::printf(
+            "  median ratio before/now %.1fx; heap held while matching: before %.1f MB, now %.1f MB\n",
+            median(records) / std::max(0.001, median(ranges)), median(recordsMb), median(rangesMb));
+    }
+    QList<double> read, open, whole, early, frequent, rare, lastSubject, lastFootnote, frames;
     double openMb = 0, afterMb = 0, searchMb = 0;
     QList<double> pagingMb, pagingMallocMb;
     QList<int> pagingEdits;
@@ -214,29 +288,17 @@ int main(int argc, char *argv[])
         whole.append(t.nsecsElapsed() / 1e6);
         openMb = residentMb();
 
-        // A frequent three-letter word and a phrase of three words from the
-        // middle of the text (the large database's words are made up).
-        QString frequentWord, rarePhrase;
-        if (r == 0 || frequentWord.isEmpty()) {
-            const QString &body = c->details()->content->Text;
-            QHash<QString, int> counts;
-            const QStringList words
-                = body.left(2000000).split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
-            for (const QString &w : words)
-                if (w.size() == 3)
-                    ++counts[w];
-            int best = 0;
-            for (auto it = counts.begin(); it != counts.end(); ++it)
-                if (it.value() > best)
-                    best = it.value(), frequentWord = it.key();
-            const QStringList middle
-                = body.mid(body.size() / 2, 400)
-                      .split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
-            rarePhrase = middle.mid(2, 3).join(u' ');
-        }
-
         auto *field = page->property("searchField").value<QQuickItem *>();
-        // Let the folded words be made first, as a reader would.
+        // Typed as soon as the text is shown: the search waits for the
+        // folded words, made on a worker since the text was read.
+        t.restart();
+        field->setProperty("text", frequentWord);
+        waitFor([&] { return c->matchCount() > 0; }, 60000);
+        nextFrame(window);
+        early.append(t.nsecsElapsed() / 1e6);
+        field->setProperty("text", QString());
+        nextFrame(window);
+        waitFor([&] { return c->searchReady(); }, 60000);
         for (int i = 0; i < 50; ++i)
             nextFrame(window);
         t.restart();
@@ -244,6 +306,7 @@ int main(int argc, char *argv[])
         nextFrame(window);
         frequent.append(t.nsecsElapsed() / 1e6);
         frequentMatches = c->matchCount();
+        searchMb = std::max(searchMb, residentMb());
         field->setProperty("text", QString());
         nextFrame(window);
         t.restart();
@@ -311,6 +374,7 @@ int main(int argc, char *argv[])
     report("open the largest book: push to text read", read);
     report("open the largest book: push to first text frame", open);
     report("open the largest book: push to whole text shown", whole);
+    report("search typed at once, to highlights (words being made)", early);
     report(qPrintable(QStringLiteral("search, frequent word (%1 matches)").arg(frequentMatches)), frequent);
     report(qPrintable(QStringLiteral("search, rare phrase (%1 matches)").arg(rareMatches)), rare);
     report("jump to the last subject (anchor in place)", lastSubject);

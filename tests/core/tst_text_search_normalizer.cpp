@@ -66,6 +66,16 @@ bool positionsPointIntoText(const QString &text, const QList<PhraseSearchResult>
     return true;
 }
 
+// What a reader highlights of each hit: its first word's start and its
+// last word's end.
+QList<std::pair<int, int>> rangesOf(const QList<PhraseSearchResult> &hits)
+{
+    QList<std::pair<int, int>> ranges;
+    for (const PhraseSearchResult &hit : hits)
+        ranges.append({hit.positions.first().start, hit.positions.last().end});
+    return ranges;
+}
+
 } // namespace
 
 class TestTextSearchNormalizer : public QObject
@@ -176,6 +186,8 @@ private slots:
         QCOMPARE(describe(locator.searchNormalizedDirect(text, query)), expected);
         // And so does a second call on the kept words.
         QCOMPARE(describe(locator.searchNormalized(text, query)), expected);
+        // The ranges alone: the same hits in the same order.
+        QCOMPARE(locator.searchRanges(text, query), rangesOf(hits));
     }
 
     // A lone surrogate separates words on both paths, with the same ranges.
@@ -265,6 +277,10 @@ private slots:
                     qWarning() << "text" << text << "query" << query;
                     QCOMPARE(describe(kept), describe(direct));
                 }
+                if (reused.searchRanges(text, query) != rangesOf(direct)) {
+                    qWarning() << "text" << text << "query" << query;
+                    QCOMPARE(reused.searchRanges(text, query), rangesOf(direct));
+                }
                 nonEmpty += direct.isEmpty() ? 0 : 1;
             }
         }
@@ -275,9 +291,12 @@ private slots:
     {
         TextSearchNormalizer locator;
         QString text = u"one two"_s;
+        QVERIFY(!locator.hasIndexFor(text));
         QCOMPARE(locator.searchNormalized(text, u"two"_s).size(), 1);
+        QVERIFY(locator.hasIndexFor(text));
         // A changed copy of the same text: the kept words must not be reused.
         text[4] = u'x';
+        QVERIFY(!locator.hasIndexFor(text));
         QCOMPARE(locator.searchNormalized(text, u"two"_s).size(), 0);
         QCOMPARE(locator.searchNormalized(text, u"xwo"_s).size(), 1);
         // An equal text in another buffer.

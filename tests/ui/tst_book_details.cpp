@@ -3,6 +3,7 @@
 #include "data/database_helper.h"
 #include "fixture_database.h"
 #include "helper/app_utils.h"
+#include "helper/text_search_normalizer.h"
 #include "l10n/localization_scope.h"
 #include "locale_provider.h"
 #include "post_detail_controller.h"
@@ -53,6 +54,13 @@ QString persianText()
     return text + u"پایان"_s;
 }
 
+// Book 15: long enough that its markers and folded words are made on the
+// workers after the text shows.
+QString longerText()
+{
+    return bookText() + bookText() + bookText();
+}
+
 QString fixtureSql()
 {
     QString notes = u"["_s;
@@ -65,13 +73,16 @@ INSERT INTO Book VALUES
   (11, 1, 'One Note', 'D', '2024-01-01', NULL, '2020', 3, 0, 2, NULL),
   (12, 1, 'Files Only', 'D', '2024-01-01', NULL, '2020', 3, 0, 3, NULL),
   (13, 1, 'Empty', 'D', '2024-01-01', NULL, '2020', 3, 0, 4, NULL),
-  (14, 1, 'Persian', 'D', '2024-01-01', NULL, '2020', 3, 0, 5, NULL);
+  (14, 1, 'Persian', 'D', '2024-01-01', NULL, '2020', 3, 0, 5, NULL),
+  (15, 1, 'Longer', 'D', '2024-01-01', NULL, '2020', 3, 0, 6, NULL);
 INSERT INTO BookContent VALUES
   (100, 'Long', 10, '2024-01-01', NULL, 1, ')"_s
         + bookText() + uR"(', '["Intro","Closing"]', ')"_s + notes + uR"(', 'v1'),
   (101, 'Short', 11, '2024-01-01', NULL, 1, 'Only one note [7] here.', '[]', '["[7] The only note"]', 'v1'),
   (102, 'Persian', 14, '2024-01-01', NULL, 1, ')"_s
-        + persianText() + uR"(', '[]', '[]', 'v1');
+        + persianText() + uR"(', '[]', '[]', 'v1'),
+  (103, 'Longer', 15, '2024-01-01', NULL, 1, ')"_s
+        + longerText() + uR"(', '[]', '[]', 'v1');
 INSERT INTO BookFile VALUES
   (1, 'Scan', '2024-01-01', NULL, 1, 10, 'PDF', 'file:///etc/passwd', NULL),
   (2, 'Web', '2024-01-01', NULL, 2, 10, 'epub', 'https://files.example/book.epub', NULL),
@@ -308,6 +319,59 @@ private slots:
         QCOMPARE(c->currentMatch(), 1);
         QCOMPARE(child(page, u"bookSearchField"_s)->property("text").toString(), u"sun"_s);
         QCOMPARE(highlightRuns(c), c->matchCount());
+    }
+
+    // A query typed while a long text is still being prepared on the
+    // workers (its markers, its folded words) is searched once they are in:
+    // the last one typed, and none when it was cleared.
+    void aQueryTypedWhileTheTextIsPreparedWaits_data()
+    {
+        QTest::addColumn<QString>("handedIn");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("searched");
+        QTest::newRow("a word") << QString() << QStringList{u"su"_s, u"sun"_s} << u"sun"_s;
+        QTest::newRow("a word, then another") << QString() << QStringList{u"sun"_s, u"hills"_s} << u"hills"_s;
+        QTest::newRow("typed, then cleared") << QString() << QStringList{u"sun"_s, QString()} << QString();
+        QTest::newRow("handed in") << u"hills"_s << QStringList{} << u"hills"_s;
+        QTest::newRow("handed in, then cleared") << u"hills"_s << QStringList{QString()} << QString();
+        QTest::newRow("handed in, then another") << u"hills"_s << QStringList{u"sun"_s} << u"sun"_s;
+    }
+    void aQueryTypedWhileTheTextIsPreparedWaits()
+    {
+        QFETCH(QString, handedIn);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, searched);
+        // Nothing is drawn meanwhile: drawing uses the same workers.
+        window->hide();
+        BookDetailsController c;
+        c.setProperty("bookId", 15);
+        c.setProperty("searchQuery", handedIn);
+        // Every worker busy: the markers and the folded words wait.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int busy = pool->maxThreadCount();
+        QSemaphore gate;
+        for (int i = 0; i < busy; ++i)
+            pool->start([&gate] { gate.acquire(); });
+        auto release = qScopeGuard([&] { gate.release(busy); });
+        c._loadData();
+        QTRY_VERIFY(!c.loading());
+        QVERIFY(c.hasContent());
+        QVERIFY(!c.searchReady());
+        QVERIFY(!c.wholeTextShown());
+        for (const QString &text : std::as_const(typed))
+            c._performSearch(text);
+        QCOMPARE(c.matchCount(), 0);
+        release.dismiss();
+        gate.release(busy);
+        QTRY_VERIFY(c.searchReady() && c.wholeTextShown());
+        const int expected = searched.isEmpty()
+            ? 0
+            : int(TextSearchNormalizer().searchNormalizedDirect(longerText(), searched).size());
+        QVERIFY(searched.isEmpty() || expected >= 3);
+        QCOMPARE(c.query(), searched);
+        QCOMPARE(c.matchCount(), expected);
+        QCOMPARE(c.currentMatch(), expected ? 1 : 0);
+        QCOMPARE(highlightRuns(&c), expected);
     }
 
     void jumpsLandAtTheirAlignment_data()

@@ -155,13 +155,12 @@ QFuture<std::shared_ptr<const PhraseIndex>> PhraseIndex::buildInBackground(const
     return QtConcurrent::run([text] { return std::shared_ptr<const PhraseIndex>(new PhraseIndex(text)); });
 }
 
-QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
+template <typename Found> void PhraseIndex::forEachMatch(const QStringList &queryWords, Found found) const
 {
-    QList<PhraseSearchResult> results;
     const int m = int(queryWords.size());
     const int n = wordCount();
     if (m == 0 || n < m)
-        return results;
+        return;
 
     std::vector<int> ids(size_t(m), 0);
     int rarest = 0;
@@ -171,7 +170,7 @@ QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
         const int length = int(queryWords.at(k).size());
         const int id = idOf(word, length, hashOf(word, length));
         if (id < 0)
-            return results; // a word the text never has: no phrase either
+            return; // a word the text never has: no phrase either
         ids[size_t(k)] = id;
         const int count = m_firstOccurrence[size_t(id) + 1] - m_firstOccurrence[size_t(id)];
         if (count < rarestCount) {
@@ -190,8 +189,15 @@ QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
         bool match = true;
         for (int k = 0; k < m && match; ++k)
             match = m_wordIds[size_t(i + k)] == ids[size_t(k)];
-        if (!match)
-            continue;
+        if (match)
+            found(i, m);
+    }
+}
+
+QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
+{
+    QList<PhraseSearchResult> results;
+    forEachMatch(queryWords, [&](int i, int m) {
         PhraseSearchResult hit;
         hit.positions.reserve(m);
         for (int k = 0; k < m; ++k) {
@@ -211,6 +217,17 @@ QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
         hit.startWordIndex = i;
         hit.endWordIndex = i + m - 1;
         results.append(std::move(hit));
-    }
+    });
     return results;
+}
+
+QList<std::pair<int, int>> PhraseIndex::findRanges(const QStringList &queryWords) const
+{
+    QList<std::pair<int, int>> ranges;
+    forEachMatch(queryWords, [&](int i, int m) {
+        ranges.append({m_starts[size_t(i)], m_ends[size_t(i + m - 1)]});
+    });
+    // Ascending, and no room kept for more.
+    ranges.squeeze();
+    return ranges;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The folded words of one text, kept so that each search costs the places
@@ -28,6 +29,10 @@ public:
     // Every occurrence of the already folded query words, in order of its
     // first word; occurrences may overlap.
     QList<PhraseSearchResult> find(const QStringList &queryWords) const;
+    // The same occurrences as (start of the first word, end of the last
+    // word) in the text, ascending by start: what a reader highlights,
+    // eight bytes per occurrence and nothing made per occurrence besides.
+    QList<std::pair<int, int>> findRanges(const QStringList &queryWords) const;
 
     // The character class of a word: the Arabic blocks, ASCII letters and
     // digits. Every other code unit separates words.
@@ -38,6 +43,9 @@ public:
     static char16_t foldWordUnit(char16_t c);
 
 private:
+    // Calls found(first word index, word count) for each occurrence, in
+    // order of its first word.
+    template <typename Found> void forEachMatch(const QStringList &queryWords, Found found) const;
     // The id of a folded form, or -1 when the text has no such word.
     int idOf(const char16_t *folded, int length, size_t hash) const;
     int intern(const char16_t *folded, int length);

@@ -10,14 +10,28 @@ QList<PhraseSearchResult> TextSearchNormalizer::searchNormalized(const QString &
     return indexFor(text).find(queryWords);
 }
 
-const PhraseIndex &TextSearchNormalizer::indexFor(const QString &text)
+QList<std::pair<int, int>> TextSearchNormalizer::searchRanges(const QString &text, const QString &query)
+{
+    if (text.isEmpty() || query.isEmpty())
+        return {};
+    const QStringList queryWords = _queryWords(query);
+    if (queryWords.isEmpty())
+        return {};
+    return indexFor(text).findRanges(queryWords);
+}
+
+bool TextSearchNormalizer::hasIndexFor(const QString &text) const
 {
     // The same shared buffer is the same text: a caller that changes its
     // copy detaches from ours. Otherwise compare the contents.
-    const bool same = m_index
+    return m_index
         && ((m_index->text().constData() == text.constData() && m_index->text().size() == text.size())
             || m_index->text() == text);
-    if (!same)
+}
+
+const PhraseIndex &TextSearchNormalizer::indexFor(const QString &text)
+{
+    if (!hasIndexFor(text))
         m_index = std::make_shared<const PhraseIndex>(text);
     return *m_index;
 }

@@ -24,6 +24,12 @@ class TextSearchNormalizer
 public:
     // Never fails; the empty list for an empty text or query.
     QList<PhraseSearchResult> searchNormalized(const QString &text, const QString &query);
+    // The same hits as (start, end) ranges in the text, ascending by start
+    // (PhraseIndex::findRanges): for a reader that only highlights them.
+    QList<std::pair<int, int>> searchRanges(const QString &text, const QString &query);
+    // Whether the kept folded words are those of `text`, so that a search
+    // of it does not split and fold it first.
+    bool hasIndexFor(const QString &text) const;
 
     // Hands over the folded words of a text built elsewhere (for example
     // with PhraseIndex::buildInBackground when the reader loads a book).

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <utility>
 
 BookDetailsController::BookDetailsController(QObject *parent)
     : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>())
@@ -107,6 +108,13 @@ QVariantMap BookDetailsController::footnote(qint64 number) const
     return {{QStringLiteral("number"), number}, {QStringLiteral("text"), QString()}};
 }
 
+bool BookDetailsController::searchReady() const
+{
+    if (!m_details || (hasContent() && !m_wholeText))
+        return false;
+    return !m_indexPending || !hasContent() || m_details->content->Text.size() <= kFirstPartLength;
+}
+
 QString BookDetailsController::highlightKey(int index) const
 {
     return index >= 0 && index < m_matches.size() ? QStringLiteral("match-") + QString::number(index)
@@ -191,9 +199,18 @@ void BookDetailsController::applyLoaded(BookDetails details)
         for (int i = 0; i < content.Subjects.size(); ++i)
             if (!m_subjectKeys.contains(content.Subjects[i]))
                 m_subjectKeys.insert(content.Subjects[i], QStringLiteral("subject-") + QString::number(i));
-        // The folded words are made while the reader looks at the first page.
-        whenFinished(this, PhraseIndex::buildInBackground(content.Text),
-            [this](std::shared_ptr<const PhraseIndex> index) { m_searcher->setIndex(std::move(index)); });
+        // The folded words are made while the reader looks at the first page;
+        // a query typed before they are in waits for them rather than making
+        // them a second time on this thread.
+        m_indexPending = true;
+        whenFinished(
+            this, PhraseIndex::buildInBackground(content.Text),
+            [this](std::shared_ptr<const PhraseIndex> index) {
+                m_searcher->setIndex(std::move(index));
+                indexArrived();
+            },
+            // Without them the search makes its own, here.
+            [this] { indexArrived(); });
     }
     emit bookChanged();
     if (!m_details->content) {
@@ -230,12 +247,18 @@ void BookDetailsController::applyLoaded(BookDetails details)
         [this](const QList<TextEntity> &markers) { showWholeText(markers); });
 }
 
+void BookDetailsController::indexArrived()
+{
+    m_indexPending = false;
+    if (m_pendingQuery && m_wholeText)
+        _performSearch(*std::exchange(m_pendingQuery, std::nullopt));
+}
+
 void BookDetailsController::showWholeText(QList<TextEntity> markers)
 {
     m_book = m_book->withMarkers(std::move(markers));
     m_wholeText = true;
-    const QString query = !m_pendingQuery.isEmpty() ? m_pendingQuery : m_searchQuery;
-    m_pendingQuery.clear();
+    const QString query = std::exchange(m_pendingQuery, std::nullopt).value_or(m_searchQuery);
     if (query.size() >= kMinQueryLength)
         _performSearch(query);
     else
@@ -251,6 +274,14 @@ void BookDetailsController::_performSearch(const QString &query)
         m_pendingQuery = query;
         return;
     }
+    m_pendingQuery.reset();
+    if (hasContent() && query.size() >= kMinQueryLength && m_indexPending
+        && m_details->content->Text.size() > kFirstPartLength) {
+        // Searched as soon as the folded words are in (a short text is
+        // folded here at once).
+        m_pendingQuery = query;
+        return;
+    }
     const bool hadSearch = !m_matches.isEmpty() || !m_query.isEmpty();
     m_matches.clear();
     if (!hasContent() || query.size() < kMinQueryLength) {
@@ -261,12 +292,9 @@ void BookDetailsController::_performSearch(const QString &query)
             _buildHighlightedText();
         return;
     }
-    const QString &text = m_details->content->Text;
-    const QList<PhraseSearchResult> hits = m_searcher->searchNormalized(text, query);
-    m_matches.reserve(hits.size());
-    for (const PhraseSearchResult &hit : hits)
-        if (!hit.positions.isEmpty())
-            m_matches.append({hit.positions.first().start, hit.positions.last().end});
+    // The matches stay (start, end) pairs in one block, shared with the
+    // paragraphs; the counter and the current match come from them alone.
+    m_matches = m_searcher->searchRanges(m_details->content->Text, query);
     // Counted in reading order (the paragraphs find theirs by position).
     if (!std::is_sorted(m_matches.cbegin(), m_matches.cend()))
         std::sort(m_matches.begin(), m_matches.end());

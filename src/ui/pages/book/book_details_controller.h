@@ -88,6 +88,10 @@ public:
     QList<std::pair<int, int>> matches() const { return m_matches; }
     // False while the markers of a long text are still being found.
     bool wholeTextShown() const { return m_wholeText; }
+    // Whether a query is searched as soon as it is typed: not while a long
+    // text's markers or folded words are still being made on the workers
+    // (a query typed meanwhile is searched when they are in).
+    bool searchReady() const;
 
     // The theme the text is styled with; the theme in force unless set.
     void setStyleTheme(const StyleTheme &theme);
@@ -132,6 +136,7 @@ private:
     void applyLoaded(BookDetails details);
     void showOpening(const BookOpening &opening);
     void showWholeText(QList<TextEntity> markers);
+    void indexArrived();
     StyleTheme styleTheme() const;
     void _buildHighlightedText();
     QString pageTitle() const;
@@ -158,6 +163,8 @@ private:
     std::shared_ptr<const BookText> m_book;
     std::shared_ptr<const BookParagraphs> m_paragraphs;
     bool m_wholeText = false;
-    QString m_pendingQuery;
+    bool m_indexPending = false;
+    // The last query typed while the text could not be searched yet.
+    std::optional<QString> m_pendingQuery;
     QTimer m_restyleTimer;
 };
