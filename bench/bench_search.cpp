@@ -288,7 +288,10 @@ std::pair<QString, QString> pickWords(const QByteArray &index, const QString &co
     int best = 0;
     for (auto it = freq.cbegin(); it != freq.cend(); ++it) {
         const QString word = QString::fromUtf8(it.key());
-        if (word.size() >= 3 && it.value() > best && SearchService::_normalizeQuery(word, code) == word) {
+        // Ties go to the first word in order, not to the hash's order
+        // (which changes from one run to the next).
+        if (word.size() >= 3 && (it.value() > best || (it.value() == best && word < common))
+            && SearchService::_normalizeQuery(word, code) == word) {
             best = it.value();
             common = word;
         }

@@ -30,8 +30,10 @@ QString g_directory;
 // Candidates above this share of the language's rows: the scan reads
 // about as much and needs no lookups, so it answers instead.
 constexpr double kMaxCandidateShare = 0.3;
-// The rarest trigrams looked up; more narrow little and cost their lists.
-constexpr int kTrigramsLooked = 3;
+// The rarest trigrams looked up. The trigrams of one word narrow little
+// beyond its rarest few (they stand together), but those of the next word
+// do, and a list costs far less to read than the candidates it removes.
+constexpr int kTrigramsLooked = 6;
 constexpr int kRowsPerTransaction = 1000;
 // The layout of the side database; an index of another layout is rebuilt.
 constexpr int kFormat = 3;
