@@ -268,6 +268,7 @@ int main(int argc, char *argv[])
     double openMb = 0, afterMb = 0, searchMb = 0;
     QList<double> pagingMb, pagingMallocMb;
     QList<int> pagingEdits;
+    QList<std::pair<double, int>> slowest; // (ms, page)
     int frequentMatches = 0, rareMatches = 0;
     for (int r = 0; r < rounds; ++r) {
         show(QStringLiteral("HomePage.qml"), {});
@@ -354,6 +355,7 @@ int main(int argc, char *argv[])
                 QMetaObject::invokeMethod(text, "scrollBy", Q_ARG(QVariant, text->height() - 48));
                 nextFrame(window);
                 frames.append(t.nsecsElapsed() / 1e6);
+                slowest.append({frames.last(), i});
                 if (i % 500 == 499) {
                     pagingEdits.append(
                         int(text->property("contentItem").value<QQuickItem *>()->childItems().size()));
@@ -385,6 +387,11 @@ int main(int argc, char *argv[])
             "paging top to bottom, frame time", frames[frames.size() / 2],
             frames[std::min<qsizetype>(frames.size() - 1, frames.size() * 99 / 100)], frames.last(),
             qlonglong(frames.size()));
+    std::sort(slowest.begin(), slowest.end(), std::greater<>());
+    std::printf("slowest paging frames (ms at page):");
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, slowest.size()); ++i)
+        std::printf(" %.0f@%d", slowest[i].first, slowest[i].second);
+    std::printf("\n");
     std::printf("resident memory: idle %.0f MB, book open %+.0f MB, after searching %+.0f MB,"
                 " after search and paging %+.0f MB\n",
         idleMb, openMb - idleMb, searchMb - idleMb, afterMb - idleMb);

@@ -2,18 +2,22 @@
 // annotations and 10 images (tap to the first frame showing its text), and
 // one keystroke of search-as-you-type in a 1 MB post (the text set in the
 // field to the next frame showing the highlights).
-// Run: build/bench/bench_post   (offscreen unless QT_QPA_PLATFORM is set)
+// With --large, a 10 MB post as well: tap to the first text, resident memory
+// open and after searching a frequent word, its keystroke.
+// Run: build/bench/bench_post [--large]   (offscreen unless QT_QPA_PLATFORM is set)
 
 #include "app_startup.h"
 #include "config/preferences.h"
 #include "data/database_helper.h"
 #include "fixture_database.h"
 #include "helper/styled_text_builder.h"
+#include "helper/phrase_index.h"
 #include "helper/text_search_normalizer.h"
 #include "pages/post_detail_controller.h"
 #include "widgets/styled_text_model.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -29,6 +33,15 @@
 Q_IMPORT_QML_PLUGIN(VelorinPlugin)
 
 namespace {
+
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024 * 1024) : 0;
+}
 
 // Minor page faults of the process so far (first touches of fresh memory).
 long pageFaults()
@@ -169,8 +182,11 @@ int main(int argc, char *argv[])
     const QString body200 = makeBody(200 * 1024, &imageLines);
     const QList<TextEntity> entities = makeEntities(body200, imageLines);
     const QString body1m = makeBody(1024 * 1024, nullptr);
+    const bool large = app.arguments().contains(QStringLiteral("--large"));
+    // 10 MB of text (five million UTF-16 units).
+    const QString body10m = large ? makeBody(5 * 1024 * 1024, nullptr) : QString();
     FixtureDatabase::install(dir.path(), FixtureDatabase::languages() + postSql(1, body200, entities)
-                                             + postSql(2, body1m, {}));
+                                             + postSql(2, body1m, {}) + (large ? postSql(3, body10m, {}) : QString()));
 
     QQmlApplicationEngine engine;
     QQuickWindow *window = AppStartup::loadRoot(engine);
@@ -344,6 +360,78 @@ int main(int argc, char *argv[])
         const double searchAgainMs = t.nsecsElapsed() / 1e6;
         std::printf("  phrase locator on 1 MB: first %.1f ms (%d hits), next keystroke %.1f ms (%d hits)\n", searchMs,
                     hits, searchAgainMs, hits2);
+    }
+
+    if (large) {
+        // The matches of a frequent word as the reader took them before (a
+        // hit record per match) and as it takes them now (ranges alone).
+        {
+            TextSearchNormalizer searcher;
+            searcher.setIndex(std::make_shared<const PhraseIndex>(body10m));
+            QList<double> records, ranges;
+            qsizetype found = 0;
+            for (int i = 0; i < 5; ++i) {
+                QElapsedTimer t;
+                t.start();
+                QList<std::pair<int, int>> matches;
+                for (const PhraseSearchResult &hit :
+                    searcher.searchNormalized(body10m, QStringLiteral("است")))
+                    matches.append({hit.positions.first().start, hit.positions.last().end});
+                records << t.nsecsElapsed() / 1e6;
+                t.restart();
+                found = searcher.searchRanges(body10m, QStringLiteral("است")).size();
+                ranges << t.nsecsElapsed() / 1e6;
+            }
+            std::sort(records.begin(), records.end());
+            std::sort(ranges.begin(), ranges.end());
+            std::printf(
+                "  10 MB post, %lld matches: hit records min %.1f median %.1f max %.1f ms; ranges min %.1f "
+                "median %.1f max %.1f ms; ratio %.1fx\n",
+                qlonglong(found), records.first(), median(records), records.last(), ranges.first(),
+                median(ranges), ranges.last(), median(records) / std::max(0.001, median(ranges)));
+        }
+        open(0);
+        for (int i = 0; i < 5; ++i)
+            nextFrame(window);
+        const double idle = residentMb();
+        QElapsedTimer t;
+        t.start();
+        QQuickItem *screen = open(3);
+        PostDetailController *c = controllerOf(screen);
+        auto *styled = screen->property("styledText").value<QQuickItem *>();
+        auto *blocks = styled->property("blocks").value<StyledTextModel *>();
+        waitFor([&] { return !c->loading(); }, 120000);
+        const double loaded = t.nsecsElapsed() / 1e6;
+        waitFor([&] { return blocks->rowCount() > 0; }, 120000);
+        nextFrame(window);
+        const double first = t.nsecsElapsed() / 1e6;
+        for (int i = 0; i < 50; ++i)
+            nextFrame(window);
+        const double openMb = residentMb();
+        auto *field = screen->property("searchField").value<QObject *>();
+        QList<double> keys;
+        double searchMb = 0;
+        int matches = 0;
+        for (int round = 0; round < 3; ++round) {
+            t.restart();
+            field->setProperty("text", QStringLiteral("است"));
+            nextFrame(window);
+            keys << t.nsecsElapsed() / 1e6;
+            matches = c->matchCount();
+            searchMb = std::max(searchMb, residentMb());
+            field->setProperty("text", QString());
+            nextFrame(window);
+        }
+        std::sort(keys.begin(), keys.end());
+        std::printf(
+            "  10 MB post (%d paragraphs): tap to post read %.0f ms, to first text on screen %.0f ms\n",
+            blocks->rowCount(), loaded, first);
+        std::printf(
+            "  10 MB post, keystroke \"است\" (%d matches) to highlights: min %.0f median %.0f max %.0f ms\n",
+            matches, keys.first(), median(keys), keys.last());
+        std::printf("  10 MB post, resident memory above the reader closed: open %+.0f MB, after searching "
+                    "%+.0f MB\n",
+            openMb - idle, searchMb - idle);
     }
 
     // Reopening far down the 1 MB post: read to a place page by page, leave,

@@ -121,12 +121,12 @@ void PostDetailController::_searchInPost(const QString &query)
             _buildHighlightedText();
         return;
     }
-    const QList<PhraseSearchResult> hits = m_searcher->searchNormalized(m_post->Body, query);
-    for (int i = 0; i < hits.size(); ++i) {
+    // The hits as (start, end) ranges alone: nothing is made per match
+    // besides its scroll key.
+    m_matches = m_searcher->searchRanges(m_post->Body, query);
+    m_highlightKeys.reserve(m_matches.size());
+    for (int i = 0; i < m_matches.size(); ++i)
         m_highlightKeys.append(QStringLiteral("match-") + QString::number(i));
-        if (!hits[i].positions.isEmpty())
-            m_matches.append({hits[i].positions.first().start, hits[i].positions.last().end});
-    }
     m_query = query;
     m_currentMatch = m_matches.isEmpty() ? -1 : 0;
     emit searchChanged();
