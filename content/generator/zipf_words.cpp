@@ -185,8 +185,18 @@ ZipfWords::ZipfWords(std::mt19937_64 &rng, Script script, const QString &languag
     for (double w : formWeights)
         weights.push_back(w * (1 - stopShare) / formSum);
     m_ranks = Ranks(weights);
-    m_words = m_stop + m_forms;
-    m_wordsVowelled = m_stopVowelled + m_formsVowelled;
+    m_words = Flat(m_stop + m_forms);
+    m_wordsVowelled = Flat(m_stopVowelled + m_formsVowelled);
+}
+
+ZipfWords::Flat::Flat(const QStringList &words)
+{
+    start.reserve(size_t(words.size()) + 1);
+    start.push_back(0);
+    for (const QString &w : words) {
+        text += w;
+        start.push_back(text.size());
+    }
 }
 
 QString ZipfWords::randomForm(std::mt19937_64 &rng, int length) const
@@ -234,12 +244,10 @@ void ZipfWords::appendSentence(QString &out, std::mt19937_64 &rng, bool vowelled
     const bool marks = vowelled && m_script == Script::Arabic;
     for (int n = 6 + below(rng, 13); n > 0; --n) {
         const int i = m_ranks.draw(rng);
-        if (marks) {
-            out += m_wordsVowelled.at(i);
+        const QStringView word = (marks ? m_wordsVowelled : m_words).at(i);
+        out.append(word.constData(), word.size());
+        if (marks)
             out += QChar(endings[below(rng, 5)]);
-        } else {
-            out += m_words.at(i);
-        }
         out += n > 1 ? u' ' : u'.';
     }
 }

@@ -64,7 +64,19 @@ private:
     QString m_letters; // weighted: a letter appears as often as it is common
     QStringList m_forms, m_formsVowelled;
     QStringList m_stop, m_stopVowelled;
-    // Stop words first, then the forms, drawn as one list.
-    QStringList m_words, m_wordsVowelled;
+    // Stop words first, then the forms, drawn as one list, kept one after
+    // another in one buffer (word i is [start[i], start[i + 1])), so that
+    // the frequent words, drawn most, lie together in memory.
+    struct Flat
+    {
+        QString text;
+        std::vector<qsizetype> start;
+        explicit Flat(const QStringList &words = {});
+        QStringView at(int i) const
+        {
+            return QStringView(text).sliced(start[size_t(i)], start[size_t(i) + 1] - start[size_t(i)]);
+        }
+    };
+    Flat m_words, m_wordsVowelled;
     Ranks m_ranks;
 };
