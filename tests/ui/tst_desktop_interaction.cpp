@@ -624,6 +624,38 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
         QTRY_COMPARE(depth(), 1);
     }
 
+    // The open attachment sheet takes the keyboard: the focus goes into it,
+    // Tab and Shift+Tab go round its controls and never reach the page
+    // under it, and closing it gives the focus back to the page.
+    void sheetKeepsTheFocus_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Tab") << int(Qt::NoModifier);
+        QTest::newRow("Shift+Tab") << int(Qt::ShiftModifier);
+    }
+    void sheetKeepsTheFocus()
+    {
+        QFETCH(int, modifiers);
+        QQuickItem *screen = open(u"post"_s);
+        QMetaObject::invokeMethod(screen, "_showAttachmentsModal");
+        QTRY_VERIFY(item(screen, u"fileManagerModal"_s));
+        QQuickItem *sheet = item(screen, u"fileManagerModal"_s);
+        QTRY_VERIFY(inside(window->activeFocusItem(), sheet));
+        QSet<QQuickItem *> visited;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+            QTRY_VERIFY2(inside(window->activeFocusItem(), sheet),
+                qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() : u"none"_s));
+            visited.insert(window->activeFocusItem());
+        }
+        QVERIFY(visited.size() >= 2); // it moves, round the sheet
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!item(screen, u"attachmentsSheet"_s)->property("opened").toBool());
+        QVERIFY(inside(window->activeFocusItem(), screen));
+        QVERIFY(!inside(window->activeFocusItem(), sheet));
+        QCOMPARE(depth(), 2);
+    }
+
     // Opening a viewer from the attachment sheet and coming back finds the
     // sheet as it was: the group open, the running download's bar, no
     // second "Download File".

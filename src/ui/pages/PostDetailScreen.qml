@@ -422,8 +422,67 @@ Page {
         // as not visible), and coming back must find groups, progress bars
         // and buttons as they were.
         property bool everOpened: false
-        function open() { everOpened = true; opened = true }
-        function close() { opened = false }
+        // Where the focus goes back to when the sheet closes.
+        property Item returnFocus: null
+        function open() {
+            if (!opened)
+                returnFocus = screen.Window.activeFocusItem
+            everOpened = true
+            opened = true
+            if (sheetPanel.status === Loader.Ready)
+                moveFocus(true)
+        }
+        function close() {
+            if (!opened)
+                return
+            opened = false
+            if (inside(screen.Window.activeFocusItem))
+                (returnFocus && returnFocus.visible ? returnFocus : styledText).forceActiveFocus(Qt.TabFocusReason)
+        }
+        function inside(item) {
+            for (let i = item; i; i = i.parent)
+                if (i === sheetPanel)
+                    return true
+            return false
+        }
+        // The sheet's controls in Tab order.
+        function reachable() {
+            const found = []
+            for (let i = sheetPanel.nextItemInFocusChain(true); i && inside(i) && found.indexOf(i) < 0
+                 && found.length < 500; i = i.nextItemInFocusChain(true))
+                found.push(i)
+            return found
+        }
+        function moveFocus(forward) {
+            const all = reachable()
+            if (all.length > 0)
+                all[forward ? 0 : all.length - 1].forceActiveFocus(Qt.TabFocusReason)
+        }
+        // While it is open, the sheet keeps the keyboard as a dialog does:
+        // Tab past its last control comes round to its first, Shift+Tab
+        // before its first to its last; the page under it is out of reach.
+        property Item lastInside: null
+        function keepFocus() {
+            const now = screen.Window.activeFocusItem
+            if (!opened || !now)
+                return
+            if (inside(now)) {
+                lastInside = now
+                return
+            }
+            let onPage = false
+            for (let i = now; i && !onPage; i = i.parent)
+                onPage = i === screen
+            if (!onPage) // a viewer over the page, a menu
+                return
+            // After the focus change under way (a change made inside it
+            // does not hold).
+            Qt.callLater(moveFocus, reachable().indexOf(lastInside) !== 0)
+        }
+        Connections {
+            target: screen.Window.window
+            function onActiveFocusItemChanged() { attachmentsSheet.keepFocus() }
+        }
 
         Rectangle {
             anchors.fill: parent
@@ -448,6 +507,8 @@ Page {
             onLoaded: {
                 item.files = Qt.binding(() => controller.attachments)
                 item.closeRequested.connect(attachmentsSheet.close)
+                if (attachmentsSheet.opened)
+                    Qt.callLater(attachmentsSheet.moveFocus, true)
             }
             // Taps on the sheet stay on the sheet.
             MouseArea { anchors.fill: parent; z: -1 }
