@@ -359,6 +359,32 @@ int main(int argc, char *argv[])
             static_cast<long long>(texts.size()), hits, differ);
     }
 
+    // 2c. Letting the text go (as a minute after the prayer book closes):
+    // the program's resident memory with it and after it.
+    {
+        const auto residentMb = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (!status.open(QIODevice::ReadOnly))
+                return -1.0;
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS:"))
+                    return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+            }
+            return -1.0;
+        };
+        DatabaseHelper &db = DatabaseHelper::instance();
+        db.prepareMafatihSearch().waitForFinished();
+        const double held = residentMb();
+        db.releaseMafatihSearch().waitForFinished();
+        const double released = residentMb();
+        QElapsedTimer t;
+        t.start();
+        db.searchMafatihTopics(common).waitForFinished();
+        std::printf("resident memory with the text in memory %.1f MB, after letting it go %.1f MB; "
+                    "the first search after it (reading it again) %.1f ms\n",
+            held, released, t.nsecsElapsed() / 1e6);
+    }
+
     // 3. Switching section tabs.
     QQuickItem *tabBar = mafatih->property("tabBar").value<QQuickItem *>();
     const int tabs = tabBar->property("count").toInt();

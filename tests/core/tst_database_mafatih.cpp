@@ -183,6 +183,56 @@ private slots:
         }
     }
 
+    // A long topic in two results: its first rows with the topic and its
+    // neighbours, then the rest; together the same rows as one read.
+    void topicPageInSteps_data()
+    {
+        QTest::addColumn<int>("firstRows");
+        QTest::addColumn<int>("results");
+        QTest::newRow("one, then two") << 1 << 2;
+        QTest::newRow("two, then one") << 2 << 2;
+        QTest::newRow("exactly all, then none") << 3 << 2;
+        QTest::newRow("more than there are: one result") << 4 << 1;
+    }
+    void topicPageInSteps()
+    {
+        QFETCH(int, firstRows);
+        QFETCH(int, results);
+        const QList<MafatihContent> all = db.getContentsByTopicId(11).result();
+        QCOMPARE(all.size(), 3);
+        QFuture<MafatihTopicPage> steps = db.getMafatihTopicPageInSteps(11, firstRows);
+        const QList<MafatihTopicPage> pages = steps.results();
+        QCOMPARE(pages.size(), results);
+        QCOMPARE(idOf(pages.first().topic), std::optional<qint64>(11));
+        QCOMPARE(idOf(pages.first().next), std::optional<qint64>(13));
+        QCOMPARE(idOf(pages.first().previous), std::nullopt);
+        QCOMPARE(pages.first().complete, results == 1);
+        QCOMPARE(pages.last().complete, true);
+        QList<MafatihContent> rows;
+        for (const MafatihTopicPage &page : pages)
+            rows += page.rows;
+        QCOMPARE(rows, all);
+        if (results == 2) {
+            QCOMPARE(pages.first().rows.size(), firstRows);
+            QCOMPARE(pages.last().topic, std::nullopt);
+        }
+    }
+    void topicPageInStepsFailures()
+    {
+        // No such topic: one result without one.
+        const QList<MafatihTopicPage> none = db.getMafatihTopicPageInSteps(99, 1).results();
+        QCOMPARE(none.size(), 1);
+        QCOMPARE(none.first().topic, std::nullopt);
+        // A bad row after the first step fails the read as a whole.
+        FixtureDatabase::install(tmp->path(),
+            FixtureDatabase::languages() + kBook
+                + u"INSERT INTO MafatihContent VALUES (7, 11, NULL, NULL, 4, 1);"_s);
+        QFuture<MafatihTopicPage> steps = db.getMafatihTopicPageInSteps(11, 2);
+        const std::optional<QString> error = FutureResult::failure(steps);
+        QVERIFY(error && error->contains(u"'Text'"_s));
+        QCOMPARE(error, FutureResult::failure(db.getContentsByTopicId(11)));
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("text");

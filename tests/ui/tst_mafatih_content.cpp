@@ -450,12 +450,42 @@ private slots:
         QTRY_COMPARE(offsetOf(page), 0.0);
     }
 
+    // A long topic comes in two steps (its first rows, then the rest): in
+    // the end every row is there, for the list, the selection and the copy.
+    void longTopicComesWhole()
+    {
+        QQuickItem *page = open(13);
+        QVERIFY(page);
+        MafatihContentController *c = controllerOf(page);
+        QTRY_VERIFY(c->loaded());
+        QCOMPARE(c->rows()->rowCount(), 80);
+        QCOMPARE(c->selectionRows()->rowCount(), 160);
+        QCOMPARE(list(page)->property("count").toInt(), 80);
+        QVERIFY(c->_generateFullText().endsWith(
+            u"سطر 80 از دعایی بلند\nترجمه‌ی سطر 80\n\n"_s));
+    }
+
+    void failedLoadLogsAndKeepsAWayBack_data()
+    {
+        QTest::addColumn<int>("topicId");
+        QTest::addColumn<QString>("extraSql");
+        QTest::newRow("no such topic") << 99 << QString();
+        // Past the first rows shown while the rest is read: the first rows go too.
+        QTest::newRow("a bad row late in a long topic")
+            << 13 << u"INSERT INTO MafatihContent VALUES (999, 13, NULL, NULL, 90, 1);"_s;
+    }
     void failedLoadLogsAndKeepsAWayBack()
     {
+        QFETCH(int, topicId);
+        QFETCH(QString, extraSql);
+        if (!extraSql.isEmpty())
+            FixtureDatabase::install(env->path(), fixtureSql() + extraSql);
         ConsoleLog::Capture log;
-        QQuickItem *page = open(99);
+        QQuickItem *page = open(topicId);
         QVERIFY(page);
-        QCOMPARE(log.countStartingWith(u"Error loading topic: "_s), 1);
+        QTRY_COMPARE(log.countStartingWith(u"Error loading topic: "_s), 1);
+        QVERIFY(!controllerOf(page)->loaded());
+        QVERIFY(!controllerOf(page)->hasRows());
         QVERIFY(shown(child(page, u"noContentText"_s)));
         QVERIFY(!shown(child(page, u"postHeader"_s)));
         QVERIFY(!shown(child(page, u"nextTopic"_s)));

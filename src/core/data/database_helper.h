@@ -91,6 +91,11 @@ public:
     // The four reads above for one topic as one task: the reader gets its
     // page with one hop back to the interface thread instead of four.
     QFuture<MafatihTopicPage> getMafatihTopicPage(qint64 topicId);
+    // The same in two results when the topic has more than `firstRows`
+    // rows: the topic, its neighbours and its first rows (complete false),
+    // then a page holding only the rest of the rows. One statement on the
+    // worker, so both come from the same read.
+    QFuture<MafatihTopicPage> getMafatihTopicPageInSteps(qint64 topicId, int firstRows);
 
     // Global search over the index (database_helper_search.cpp).
     // Which way the matching index rows are found: the side trigram index

@@ -6,6 +6,8 @@
 #include "helper/app_error.h"
 #include "helper/console_log.h"
 
+#include <QPromise>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -68,8 +70,11 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
 // A topic's rows, read straight from the statement into records: the
 // longest topics have thousands of rows, and a map per row (as the general
 // reader makes) took most of the time the reader waits for them. Values of
-// the wrong kind fail as they do there, with the same messages.
-QList<MafatihContent> readContents(sqlite3 *db, qint64 topicId)
+// the wrong kind fail as they do there, with the same messages. With
+// `early`, the first `first` rows go to it as soon as they are read and
+// the rest is returned.
+QList<MafatihContent> readContents(sqlite3 *db, qint64 topicId, int first = -1,
+    const std::function<void(QList<MafatihContent> &&)> &early = {})
 {
     static constexpr char kRecord[] = "MafatihContent";
     static const QString kColumns[]
@@ -122,6 +127,11 @@ QList<MafatihContent> readContents(sqlite3 *db, qint64 topicId)
         row.DisplayOrder = integer(4);
         row.Type = integer(5);
         rows.append(std::move(row));
+        if (early && rows.size() == first) {
+            early(std::move(rows));
+            rows = {};
+            first = -1;
+        }
     }
     if (step != SQLITE_DONE)
         throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -168,6 +178,46 @@ QFuture<MafatihTopicPage> DatabaseHelper::getMafatihTopicPage(qint64 topicId)
         page.previous = readNeighbour(db, page.topic->MafatihSectionId, page.topic->DisplayOrder, false);
         return page;
     });
+}
+
+QFuture<MafatihTopicPage> DatabaseHelper::getMafatihTopicPageInSteps(qint64 topicId, int firstRows)
+{
+    QFuture<sqlite3 *> opening = database();
+    auto promise = std::make_shared<QPromise<MafatihTopicPage>>();
+    QFuture<MafatihTopicPage> future = promise->future();
+    promise->start();
+    DatabaseWorker::pool()->start([promise, opening, topicId, firstRows] {
+        try {
+            sqlite3 *db = opening.result();
+            MafatihTopicPage page;
+            page.topic = readTopic(db, topicId);
+            if (page.topic) {
+                page.next = readNeighbour(db, page.topic->MafatihSectionId, page.topic->DisplayOrder, true);
+                page.previous
+                    = readNeighbour(db, page.topic->MafatihSectionId, page.topic->DisplayOrder, false);
+                bool stepped = false;
+                QList<MafatihContent> rest
+                    = readContents(db, topicId, firstRows, [&](QList<MafatihContent> &&rows) {
+                          page.rows = std::move(rows);
+                          page.complete = false;
+                          promise->addResult(page);
+                          stepped = true;
+                      });
+                if (stepped) {
+                    page = MafatihTopicPage{};
+                }
+                page.rows = std::move(rest);
+                page.complete = true;
+            }
+            promise->addResult(std::move(page));
+        } catch (const QException &e) {
+            promise->setException(e);
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
 }
 
 namespace {

@@ -15,4 +15,6 @@ struct MafatihTopicPage
     QList<MafatihContent> rows;
     std::optional<MafatihTopic> next;
     std::optional<MafatihTopic> previous;
+    // False for the first rows of a topic read in steps: more follow.
+    bool complete = true;
 };

@@ -4,11 +4,11 @@
 #include "data/database_helper.h"
 #include "helper/app_error.h"
 #include "helper/console_log.h"
-#include "helper/when_finished.h"
 #include "l10n/localization_scope.h"
 #include "services/history_manager.h"
 
 #include <QClipboard>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 
 MafatihContentController::MafatihContentController(QObject *parent)
@@ -39,38 +39,81 @@ void MafatihContentController::_loadData()
 {
     m_loading = true;
     emit loadingChanged();
-    // One read for the whole page (the topic, its rows, its neighbours):
-    // one hop back here, dropped when the page is closed before it arrives.
-    whenFinished(
-        this, DatabaseHelper::instance().getMafatihTopicPage(m_topicId),
-        [this](const MafatihTopicPage &page) {
-            if (!page.topic) {
-                fail(QStringLiteral("Topic not found"));
-                return;
-            }
-            applyLoaded(*page.topic, page.rows, page.next, page.previous);
-        },
-        [this](const QString &message) { fail(message); });
+    // One read for the whole page (the topic, its rows, its neighbours) on
+    // the worker, handed over in two steps for a long topic: its first rows
+    // are on screen while the rest is read. The watcher is this object's
+    // child, so an answer for a closed page is dropped.
+    auto *watcher = new QFutureWatcher<MafatihTopicPage>(this);
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher](int index) {
+        try {
+            applyStep(watcher->future().resultAt(index));
+        } catch (...) {
+            // The failure comes with finished().
+        }
+    });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        QString error;
+        try {
+            watcher->future().waitForFinished();
+        } catch (const AppError &e) {
+            error = e.message();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QStringLiteral("Unknown failure");
+        }
+        if (error.isEmpty() && watcher->future().isCanceled())
+            error = QStringLiteral("Canceled");
+        if (error.isEmpty() && !m_topic)
+            error = QStringLiteral("Topic not found");
+        if (error.isEmpty() && !m_complete)
+            error = QStringLiteral("The topic's rows ended early");
+        if (!error.isEmpty())
+            fail(error);
+    });
+    watcher->setFuture(DatabaseHelper::instance().getMafatihTopicPageInSteps(m_topicId, kFirstRows));
 }
 
 void MafatihContentController::fail(const QString &error)
 {
     ConsoleLog::write(QStringLiteral("Error loading topic: ") + error);
+    // First rows shown before the rest failed go too: no topic is shown
+    // as if it were whole.
+    if (m_topic) {
+        m_topic.reset();
+        m_next.reset();
+        m_previous.reset();
+        m_complete = false;
+        m_rows->setRows({});
+        emit topicChanged();
+    }
     m_loading = false;
     emit loadingChanged();
 }
 
-void MafatihContentController::applyLoaded(MafatihTopic topic, QList<MafatihContent> rows,
-    std::optional<MafatihTopic> next, std::optional<MafatihTopic> previous)
+void MafatihContentController::applyStep(MafatihTopicPage page)
 {
-    m_topic = std::move(topic);
-    m_rows->setRows(std::move(rows));
-    m_next = std::move(next);
-    m_previous = std::move(previous);
-    m_loading = false;
-    emit topicChanged();
-    emit loadingChanged();
-    if (m_initialScrollPosition > 0)
+    if (page.topic) {
+        // The topic with all its rows, or with its first rows.
+        m_topic = std::move(page.topic);
+        m_rows->setRows(std::move(page.rows));
+        m_next = std::move(page.next);
+        m_previous = std::move(page.previous);
+        m_complete = page.complete;
+        m_loading = false;
+        emit topicChanged();
+        emit loadingChanged();
+    } else if (m_topic && !m_complete) {
+        // The rest of the rows.
+        m_rows->appendRows(std::move(page.rows));
+        m_complete = true;
+        emit topicChanged();
+    } else {
+        return; // no such topic: finished() says so
+    }
+    // The saved place once every row is in.
+    if (m_complete && m_initialScrollPosition > 0)
         emit restoreScrollRequested(m_initialScrollPosition);
 }
 

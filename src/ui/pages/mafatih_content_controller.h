@@ -4,6 +4,7 @@
 #include "mafatih_selection_rows.h"
 #include "models/mafatih_content.h"
 #include "models/mafatih_topic.h"
+#include "models/mafatih_topic_page.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -24,7 +25,7 @@ class MafatihContentController : public QObject, public QQmlParserStatus
     Q_PROPERTY(double initialScrollPosition MEMBER m_initialScrollPosition NOTIFY inputsChanged)
 
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    // The topic loaded (it may still have no rows).
+    // The topic loaded, all its rows (it may have none).
     Q_PROPERTY(bool loaded READ loaded NOTIFY topicChanged)
     Q_PROPERTY(bool hasRows READ hasRows NOTIFY topicChanged)
     Q_PROPERTY(QString title READ title NOTIFY topicChanged)
@@ -40,13 +41,16 @@ class MafatihContentController : public QObject, public QQmlParserStatus
         bool showTranslations READ showTranslations WRITE setShowTranslations NOTIFY showTranslationsChanged)
 public:
     static constexpr double kBackToTopThreshold = 300;
+    // A long topic is shown from its first rows (more than a tall window
+    // holds) while the rest is read.
+    static constexpr int kFirstRows = 60;
     static inline const QString kShowTranslationsKey = QStringLiteral("mafatih_show_translation");
 
     explicit MafatihContentController(QObject *parent = nullptr);
     ~MafatihContentController() override;
 
     bool loading() const { return m_loading; }
-    bool loaded() const { return m_topic.has_value(); }
+    bool loaded() const { return m_topic.has_value() && m_complete; }
     bool hasRows() const { return m_rows->rowCount() > 0; }
     QString title() const { return m_topic ? m_topic->Text : QString(); }
     MafatihRowsModel *rows() const { return m_rows; }
@@ -85,8 +89,7 @@ signals:
     void restoreScrollRequested(double position);
 
 private:
-    void applyLoaded(MafatihTopic topic, QList<MafatihContent> rows, std::optional<MafatihTopic> next,
-        std::optional<MafatihTopic> previous);
+    void applyStep(MafatihTopicPage page);
     void fail(const QString &error);
 
     qint64 m_topicId = 0;
@@ -95,6 +98,7 @@ private:
 
     bool m_loading = true;
     bool m_saved = false;
+    bool m_complete = false; // every row of the topic is in
     std::optional<MafatihTopic> m_topic;
     std::optional<MafatihTopic> m_next;
     std::optional<MafatihTopic> m_previous;

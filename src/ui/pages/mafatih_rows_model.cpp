@@ -51,6 +51,16 @@ void MafatihRowsModel::setRows(QList<MafatihContent> rows)
     endResetModel();
 }
 
+void MafatihRowsModel::appendRows(QList<MafatihContent> rows)
+{
+    if (rows.isEmpty())
+        return;
+    // The rows measured so far keep their places.
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+    m_rows.append(std::move(rows));
+    endInsertRows();
+}
+
 void MafatihRowsModel::spaceLines(QQuickItem *textEdit, int percent) const
 {
     auto *handle = textEdit ? textEdit->property("textDocument").value<QQuickTextDocument *>() : nullptr;

@@ -33,6 +33,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setRows(QList<MafatihContent> rows);
+    // More rows after the last (a long topic read in steps).
+    void appendRows(QList<MafatihContent> rows);
 
     ~MafatihRowsModel() override;
 

@@ -8,6 +8,10 @@ MafatihSelectionRows::MafatihSelectionRows(MafatihRowsModel *rows, QObject *pare
     // A new topic: new pieces (a selection over the old ones is dropped).
     connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(rows, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    // The rest of a long topic: two pieces per row.
+    connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this,
+        [this](const QModelIndex &, int first, int last) { beginInsertRows({}, 2 * first, 2 * last + 1); });
+    connect(rows, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
 }
 
 int MafatihSelectionRows::rowCount(const QModelIndex &parent) const
