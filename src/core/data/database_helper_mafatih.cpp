@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 QFuture<QList<MafatihSection>> DatabaseHelper::getAllMafatihSections()
 {
@@ -290,7 +293,14 @@ QFuture<void> DatabaseHelper::prepareMafatihSearch()
 
 QFuture<void> DatabaseHelper::releaseMafatihSearch()
 {
-    return DatabaseWorker::run([] { mafatihSearchSlot() = MafatihSearchSlot{}; });
+    return DatabaseWorker::run([] {
+        mafatihSearchSlot() = MafatihSearchSlot{};
+#ifdef __GLIBC__
+        // The allocator keeps freed memory for the next request; the
+        // point here is to give it back.
+        malloc_trim(0);
+#endif
+    });
 }
 
 QFuture<bool> DatabaseHelper::isMafatihSearchLoaded()
