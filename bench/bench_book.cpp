@@ -192,17 +192,20 @@ int main(int argc, char *argv[])
     const qint64 bookId = largest.first().value(QStringLiteral("id")).toLongLong();
     const double bookMb = largest.first().value(QStringLiteral("n")).toDouble() * 2 / (1024 * 1024);
 
-    // A frequent three-letter word and a phrase of three words from the
-    // middle of the text (the large database's words are made up).
+    // A frequent three-letter word (in the first 2,000,000 characters) and
+    // a phrase of three words from the middle of the text (the large
+    // database's words are made up).
     QString frequentWord, rarePhrase;
     {
-        const QList<Row> content
-            = rows(QStringLiteral("SELECT Text AS t FROM BookContent WHERE BookId = %1").arg(bookId));
-        const QString body
-            = content.isEmpty() ? QString() : content.first().value(QStringLiteral("t")).toString();
+        const QList<Row> parts = rows(QStringLiteral("SELECT substr(Text, 1, 2000000) AS head,"
+                                                     " substr(Text, length(Text) / 2, 400) AS middle"
+                                                     " FROM BookContent WHERE BookId = %1")
+                                          .arg(bookId));
+        const QString head
+            = parts.isEmpty() ? QString() : parts.first().value(QStringLiteral("head")).toString();
         QHash<QString, int> counts;
         const QStringList words
-            = body.left(2000000).split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
+            = head.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
         for (const QString &w : words)
             if (w.size() == 3)
                 ++counts[w];
@@ -210,60 +213,13 @@ int main(int argc, char *argv[])
         for (auto it = counts.begin(); it != counts.end(); ++it)
             if (it.value() > best)
                 best = it.value(), frequentWord = it.key();
-        const QStringList middle
-            = body.mid(body.size() / 2, 400)
-                  .split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
-        rarePhrase = middle.mid(2, 3).join(u' ');
-
-        // The matches of the frequent word as the reader took them before
-        // (a hit record per match, then its first and last word) and as it
-        // takes them now (the ranges alone), side by side on one index.
-        TextSearchNormalizer searcher;
-        const double beforeIndex = mallocInUseMb();
-        auto index = std::make_shared<const PhraseIndex>(body);
-        std::printf("folded words of the largest book: %d words, %.1f MB of heap\n", index->wordCount(),
-            mallocInUseMb() - beforeIndex);
-        searcher.setIndex(std::move(index));
-        QList<double> records, ranges;
-        QList<double> recordsMb, rangesMb;
-        qsizetype found = 0;
-        for (int r = 0; r < std::max(rounds, 5); ++r) {
-            for (int way = 0; way < 2; ++way) {
-                const double before = mallocInUseMb();
-                double peak = 0;
-                QElapsedTimer t;
-                t.start();
-                QList<std::pair<int, int>> matches;
-                if (way == 0) {
-                    const QList<PhraseSearchResult> hits = searcher.searchNormalized(body, frequentWord);
-                    peak = mallocInUseMb() - before;
-                    matches.reserve(hits.size());
-                    for (const PhraseSearchResult &hit : hits)
-                        if (!hit.positions.isEmpty())
-                            matches.append({hit.positions.first().start, hit.positions.last().end});
-                    if (!std::is_sorted(matches.cbegin(), matches.cend()))
-                        std::sort(matches.begin(), matches.end());
-                } else {
-                    matches = searcher.searchRanges(body, frequentWord);
-                    peak = mallocInUseMb() - before;
-                }
-                (way == 0 ? records : ranges).append(t.nsecsElapsed() / 1e6);
-                (way == 0 ? recordsMb : rangesMb).append(peak);
-                found = matches.size();
-            }
-        }
-        auto median = [](QList<double> v) {
-            std::sort(v.begin(), v.end());
-            return v.isEmpty() ? 0.0 : v[v.size() / 2];
-        };
-        std::printf(
-            "matches of \"%s\" in the largest book: %lld\n", qPrintable(frequentWord), qlonglong(found));
-        report("  hit records, then ranges (before)", records);
-        report("  ranges alone (now)", ranges);
-        std::printf(
-            "  median ratio before/now %.1fx; heap held while matching: before %.1f MB, now %.1f MB\n",
-            median(records) / std::max(0.001, median(ranges)), median(recordsMb), median(rangesMb));
+        const QString middle
+            = parts.isEmpty() ? QString() : parts.first().value(QStringLiteral("middle")).toString();
+        rarePhrase = middle.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts)
+                         .mid(2, 3)
+                         .join(u' ');
     }
+
     QList<double> read, open, whole, early, frequent, rare, lastSubject, lastFootnote, frames;
     double openMb = 0, afterMb = 0, searchMb = 0;
     QList<double> pagingMb, pagingMallocMb;
@@ -417,5 +373,60 @@ int main(int argc, char *argv[])
     malloc_trim(0);
     std::printf(
         "resident memory after closing the book and trimming the heap: %+.0f MB\n", residentMb() - idleMb);
+    // Last, so that what it lets go of counts in no figure above.
+    {
+        const QList<Row> content
+            = rows(QStringLiteral("SELECT Text AS t FROM BookContent WHERE BookId = %1").arg(bookId));
+        const QString body
+            = content.isEmpty() ? QString() : content.first().value(QStringLiteral("t")).toString();
+        // The matches of the frequent word as the reader took them before
+        // (a hit record per match, then its first and last word) and as it
+        // takes them now (the ranges alone), side by side on one index.
+        TextSearchNormalizer searcher;
+        const double beforeIndex = mallocInUseMb();
+        auto index = std::make_shared<const PhraseIndex>(body);
+        std::printf("folded words of the largest book: %d words, %.1f MB of heap\n", index->wordCount(),
+            mallocInUseMb() - beforeIndex);
+        searcher.setIndex(std::move(index));
+        QList<double> records, ranges;
+        QList<double> recordsMb, rangesMb;
+        qsizetype found = 0;
+        for (int r = 0; r < std::max(rounds, 5); ++r) {
+            for (int way = 0; way < 2; ++way) {
+                const double before = mallocInUseMb();
+                double peak = 0;
+                QElapsedTimer t;
+                t.start();
+                QList<std::pair<int, int>> matches;
+                if (way == 0) {
+                    const QList<PhraseSearchResult> hits = searcher.searchNormalized(body, frequentWord);
+                    peak = mallocInUseMb() - before;
+                    matches.reserve(hits.size());
+                    for (const PhraseSearchResult &hit : hits)
+                        if (!hit.positions.isEmpty())
+                            matches.append({hit.positions.first().start, hit.positions.last().end});
+                    if (!std::is_sorted(matches.cbegin(), matches.cend()))
+                        std::sort(matches.begin(), matches.end());
+                } else {
+                    matches = searcher.searchRanges(body, frequentWord);
+                    peak = mallocInUseMb() - before;
+                }
+                (way == 0 ? records : ranges).append(t.nsecsElapsed() / 1e6);
+                (way == 0 ? recordsMb : rangesMb).append(peak);
+                found = matches.size();
+            }
+        }
+        auto median = [](QList<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.isEmpty() ? 0.0 : v[v.size() / 2];
+        };
+        std::printf(
+            "matches of \"%s\" in the largest book: %lld\n", qPrintable(frequentWord), qlonglong(found));
+        report("  hit records, then ranges (before)", records);
+        report("  ranges alone (now)", ranges);
+        std::printf(
+            "  median ratio before/now %.1fx; heap held while matching: before %.1f MB, now %.1f MB\n",
+            median(records) / std::max(0.001, median(ranges)), median(recordsMb), median(rangesMb));
+    }
     return 0;
 }

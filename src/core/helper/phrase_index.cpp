@@ -116,7 +116,6 @@ PhraseIndex::PhraseIndex(const QString &text) : m_text(text)
     const char16_t *units = reinterpret_cast<const char16_t *>(m_text.constData());
     const int n = int(m_text.size());
     m_starts.reserve(size_t(n / 6 + 1));
-    m_ends.reserve(size_t(n / 6 + 1));
     m_wordIds.reserve(size_t(n / 6 + 1));
 
     std::u16string folded;
@@ -133,7 +132,6 @@ PhraseIndex::PhraseIndex(const QString &text) : m_text(text)
                 folded.push_back(f);
         }
         m_starts.push_back(start);
-        m_ends.push_back(i);
         m_wordIds.push_back(intern(folded.data(), int(folded.size())));
     }
 
@@ -144,6 +142,9 @@ PhraseIndex::PhraseIndex(const QString &text) : m_text(text)
         ++m_firstOccurrence[size_t(id) + 1];
     for (size_t k = 1; k <= distinct; ++k)
         m_firstOccurrence[k] += m_firstOccurrence[k - 1];
+    // A long text outgrows the guess above: give back the spare room.
+    m_starts.shrink_to_fit();
+    m_wordIds.shrink_to_fit();
     m_occurrences.resize(m_wordIds.size());
     std::vector<int> fill(m_firstOccurrence.begin(), m_firstOccurrence.end() - 1);
     for (int w = 0; w < int(m_wordIds.size()); ++w)
@@ -153,6 +154,17 @@ PhraseIndex::PhraseIndex(const QString &text) : m_text(text)
 QFuture<std::shared_ptr<const PhraseIndex>> PhraseIndex::buildInBackground(const QString &text)
 {
     return QtConcurrent::run([text] { return std::shared_ptr<const PhraseIndex>(new PhraseIndex(text)); });
+}
+
+int PhraseIndex::wordEnd(int start) const
+{
+    // A word runs to the first unit outside the word class.
+    const char16_t *units = reinterpret_cast<const char16_t *>(m_text.constData());
+    const int n = int(m_text.size());
+    int end = start;
+    while (end < n && wordUnit(units[end]))
+        ++end;
+    return end;
 }
 
 template <typename Found> void PhraseIndex::forEachMatch(const QStringList &queryWords, Found found) const
@@ -202,7 +214,7 @@ QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
         hit.positions.reserve(m);
         for (int k = 0; k < m; ++k) {
             const int start = m_starts[size_t(i + k)];
-            const int end = m_ends[size_t(i + k)];
+            const int end = wordEnd(start);
             hit.positions.append(WordPosition{m_text.mid(start, end - start), start, end});
         }
         if (m == 1) {
@@ -225,7 +237,7 @@ QList<std::pair<int, int>> PhraseIndex::findRanges(const QStringList &queryWords
 {
     QList<std::pair<int, int>> ranges;
     forEachMatch(queryWords, [&](int i, int m) {
-        ranges.append({m_starts[size_t(i)], m_ends[size_t(i + m - 1)]});
+        ranges.append({m_starts[size_t(i)], wordEnd(m_starts[size_t(i + m - 1)])});
     });
     // Ascending, and no room kept for more.
     ranges.squeeze();

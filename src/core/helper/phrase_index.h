@@ -50,10 +50,11 @@ private:
     int idOf(const char16_t *folded, int length, size_t hash) const;
     int intern(const char16_t *folded, int length);
     static size_t hashOf(const char16_t *folded, int length);
+    int wordEnd(int start) const;
 
     QString m_text;
-    std::vector<int> m_starts;
-    std::vector<int> m_ends;
+    std::vector<int> m_starts; // a word's end is found from its start
+
     std::vector<int> m_wordIds; // per word: the id of its folded form
     // The distinct folded forms, one after another, and where each begins
     // (m_formStart[id] .. m_formStart[id + 1]); an open-addressing table of

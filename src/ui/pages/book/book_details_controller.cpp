@@ -11,10 +11,14 @@
 #include "services/history_manager.h"
 
 #include <QDesktopServices>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <utility>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 BookDetailsController::BookDetailsController(QObject *parent)
     : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>())
@@ -247,9 +251,30 @@ void BookDetailsController::applyLoaded(BookDetails details)
         [this](const QList<TextEntity> &markers) { showWholeText(markers); });
 }
 
+namespace {
+
+// Reading, splitting and folding a long text leave tens of megabytes free
+// in the allocator's pools of the threads that did it; hand them back to
+// the system once (on a worker: a trim walks every pool).
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
+}
+
+} // namespace
+
+void BookDetailsController::textPrepared()
+{
+    if (m_wholeText && !m_indexPending && hasContent() && m_details->content->Text.size() > kFirstPartLength)
+        releaseFreedMemory();
+}
+
 void BookDetailsController::indexArrived()
 {
     m_indexPending = false;
+    textPrepared();
     if (m_pendingQuery && m_wholeText)
         _performSearch(*std::exchange(m_pendingQuery, std::nullopt));
 }
@@ -258,6 +283,7 @@ void BookDetailsController::showWholeText(QList<TextEntity> markers)
 {
     m_book = m_book->withMarkers(std::move(markers));
     m_wholeText = true;
+    textPrepared();
     const QString query = std::exchange(m_pendingQuery, std::nullopt).value_or(m_searchQuery);
     if (query.size() >= kMinQueryLength)
         _performSearch(query);

@@ -137,6 +137,8 @@ private:
     void showOpening(const BookOpening &opening);
     void showWholeText(QList<TextEntity> markers);
     void indexArrived();
+    // Once the markers and the folded words of a long text are in.
+    void textPrepared();
     StyleTheme styleTheme() const;
     void _buildHighlightedText();
     QString pageTitle() const;
