@@ -427,6 +427,8 @@ private slots:
                 || isCovered(item, popupOpen ? overlay : window->contentItem()))
                 continue;
             seen.insert(path);
+            // Out of its scope's focus too, or the window hands it back.
+            item->setFocus(false);
             neutral->forceActiveFocus(Qt::OtherFocusReason);
             QTest::qWait(20);
             const QImage before = window->grabWindow();

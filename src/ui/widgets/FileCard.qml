@@ -86,6 +86,7 @@ Pane {
             ToolTip.visible: hovered
             ToolTip.text: ContextExtension.translate("View file")
             contentItem: MediaIcon { name: "open_in_new"; color: ContextExtension.colorScheme.primary }
+            FocusMark {}
             onClicked: fileCard.openLocal()
         }
         ToolButton {
@@ -95,6 +96,7 @@ Pane {
             ToolTip.visible: hovered
             ToolTip.text: ContextExtension.translate("Download File")
             contentItem: MediaIcon { name: "download"; color: ContextExtension.colorScheme.primary }
+            FocusMark {}
             onClicked: fileCard.download()
         }
         ToolButton {
@@ -104,6 +106,7 @@ Pane {
             ToolTip.visible: hovered
             ToolTip.text: ContextExtension.translate("Cancel download")
             contentItem: MediaIcon { name: "close"; color: ContextExtension.colorScheme.primary }
+            FocusMark {}
             onClicked: fileCard.cancelDownload()
         }
         ToolButton {
@@ -113,6 +116,7 @@ Pane {
             ToolTip.visible: hovered
             ToolTip.text: ContextExtension.translate("Open with the system")
             contentItem: MediaIcon { name: "launch"; color: ContextExtension.colorScheme.primary }
+            FocusMark {}
             onClicked: fileCard.openWithSystem()
         }
         ToolButton {
@@ -122,6 +126,7 @@ Pane {
             ToolTip.visible: hovered
             ToolTip.text: ContextExtension.translate("Show in folder")
             contentItem: MediaIcon { name: "folder_open"; color: ContextExtension.colorScheme.primary }
+            FocusMark {}
             onClicked: fileCard.showInFolder()
         }
         ToolButton {
@@ -130,6 +135,7 @@ Pane {
             ToolTip.visible: hovered
             ToolTip.text: ContextExtension.translate("Online viewing")
             contentItem: MediaIcon { name: "visibility"; color: ContextExtension.colorScheme.primary }
+            FocusMark {}
             onClicked: fileCard.openOnline()
         }
         Item { Layout.preferredWidth: 4 }

@@ -61,6 +61,8 @@ Item {
                         width: parent.width
                         height: 56
                         onClicked: controller.toggleGroup(section.modelData.type)
+                        // A ring inside the row (the style's tint alone is faint).
+                        FocusMark { anchors.margins: 2 }
                         contentItem: RowLayout {
                             spacing: 12
                             MediaIcon {
