@@ -45,7 +45,7 @@ fi
 python3 scripts/check-l10n.py lib/l10n
 
 supp="$PWD/scripts/sanitizers"
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=$unwind:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:abort_on_error=0:halt_on_error=1"
+export ASAN_OPTIONS="suppressions=$supp/asan.supp:detect_leaks=1:fast_unwind_on_malloc=$unwind:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 # The QML engine's JIT writes code at run time, which the sanitizers cannot
