@@ -70,7 +70,7 @@ Item {
         ToolButton {
             objectName: "categoryHeaderBack"
             // The ring when the keyboard is on it (the style's ripple is faint).
-            FocusMark { }
+            FocusMark { border.color: header.colors.headerForeground } // the header is the primary colour
             anchors.left: parent.left
             width: 44
             height: 44
@@ -111,7 +111,7 @@ Item {
                 id: searchButton
                 objectName: "categoryHeaderSearch"
                 // The ring when the keyboard is on it (the style's ripple is faint).
-                FocusMark { }
+                FocusMark { border.color: header.colors.headerForeground } // the header is the primary colour
                 Accessible.name: ContextExtension.translate("Search")
                 Accessible.role: Accessible.Button
                 anchors.verticalCenter: parent.verticalCenter
