@@ -656,6 +656,35 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
         QCOMPARE(depth(), 2);
     }
 
+    // Return on a group's row opens it and the row keeps the keyboard, so
+    // Tab goes on into the group's cards (the sections are made anew when
+    // a group opens; the focus used to fall back to the sheet's first
+    // control, and Tab skipped the cards just opened).
+    void expandingAGroupKeepsTheKeyboard()
+    {
+        QQuickItem *screen = open(u"post"_s);
+        QMetaObject::invokeMethod(screen, "_showAttachmentsModal");
+        QTRY_VERIFY(item(screen, u"fileManagerModal"_s));
+        QQuickItem *sheet = item(screen, u"fileManagerModal"_s);
+        QTRY_VERIFY(inside(window->activeFocusItem(), sheet));
+        QString row;
+        for (int i = 0; i < 12 && row.isEmpty(); ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            if (focused && focused->objectName().startsWith(u"fileGroupHeader_"))
+                row = focused->objectName();
+        }
+        QVERIFY(!row.isEmpty());
+        QVERIFY(!item(sheet, u"fileCard"_s));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(item(sheet, u"fileCard"_s));
+        QTRY_COMPARE(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(), row);
+        QTest::keyClick(window, Qt::Key_Tab); // the group's "Download all"
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY2(inside(window->activeFocusItem(), item(sheet, u"fileCard"_s)),
+            qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() : u"none"_s));
+    }
+
     // Opening a viewer from the attachment sheet and coming back finds the
     // sheet as it was: the group open, the running download's bar, no
     // second "Download File".

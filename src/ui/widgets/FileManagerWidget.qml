@@ -17,6 +17,10 @@ Item {
 
     function expandAll() { controller.expandAll() }
 
+    // Opening or closing a group makes the sections anew; the group whose
+    // row had the keyboard takes it back, so Tab goes on into its cards.
+    property string _refocusGroup: ""
+
     FileManagerController {
         id: controller
         files: root.files
@@ -60,7 +64,16 @@ Item {
                         focusPolicy: Qt.StrongFocus
                         width: parent.width
                         height: 56
-                        onClicked: controller.toggleGroup(section.modelData.type)
+                        onClicked: {
+                            root._refocusGroup = activeFocus ? section.modelData.type : ""
+                            controller.toggleGroup(section.modelData.type)
+                        }
+                        Component.onCompleted: {
+                            if (root._refocusGroup === section.modelData.type) {
+                                root._refocusGroup = ""
+                                forceActiveFocus(Qt.TabFocusReason)
+                            }
+                        }
                         // A ring inside the row (the style's tint alone is faint).
                         FocusMark { anchors.margins: 2 }
                         contentItem: RowLayout {
