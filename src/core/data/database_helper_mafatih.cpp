@@ -5,14 +5,12 @@
 #include "data/sql.h"
 #include "helper/app_error.h"
 #include "helper/console_log.h"
+#include "helper/free_heap.h"
 
 #include <QPromise>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 QFuture<QList<MafatihSection>> DatabaseHelper::getAllMafatihSections()
 {
@@ -295,11 +293,7 @@ QFuture<void> DatabaseHelper::releaseMafatihSearch()
 {
     return DatabaseWorker::run([] {
         mafatihSearchSlot() = MafatihSearchSlot{};
-#ifdef __GLIBC__
-        // The allocator keeps freed memory for the next request; the
-        // point here is to give it back.
-        malloc_trim(0);
-#endif
+        returnFreeHeap();
     });
 }
 

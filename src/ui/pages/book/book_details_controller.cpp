@@ -3,6 +3,7 @@
 #include "app_theme.h"
 #include "data/database_helper.h"
 #include "helper/app_utils.h"
+#include "helper/free_heap.h"
 #include "helper/phrase_index.h"
 #include "helper/url_policy.h"
 #include "helper/when_finished.h"
@@ -16,9 +17,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <utility>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 BookDetailsController::BookDetailsController(QObject *parent)
     : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>())
@@ -255,12 +253,10 @@ namespace {
 
 // Reading, splitting and folding a long text leave tens of megabytes free
 // in the allocator's pools of the threads that did it; hand them back to
-// the system once (on a worker: a trim walks every pool).
+// the system once, on a worker.
 void releaseFreedMemory()
 {
-#ifdef __GLIBC__
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
-#endif
+    QThreadPool::globalInstance()->start(returnFreeHeap);
 }
 
 } // namespace
