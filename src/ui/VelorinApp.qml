@@ -79,10 +79,20 @@ ApplicationWindow {
         }
         return false
     }
+    // Back from the keyboard gives the screen below its focus back as if
+    // tabbed to, so the card or row the user left from shows its mark.
+    property int _nextFocusReason: Qt.OtherFocusReason
     function _focusTop() {
         const top = stack.currentItem
+        const reason = _nextFocusReason
+        _nextFocusReason = Qt.OtherFocusReason
         if (top && !top.activeFocus)
-            top.forceActiveFocus()
+            top.forceActiveFocus(reason)
+        // The screen may have taken the focus back already, as the one
+        // above went away: the control that has it is marked all the same.
+        const focused = app.activeFocusItem
+        if (reason === Qt.TabFocusReason && focused && focused.focusReason !== undefined)
+            focused.focusReason = reason
     }
     // Opens a screen from anywhere unless it is already on top.
     function openScreen(url, objectName) {
@@ -115,7 +125,10 @@ ApplicationWindow {
         if ((event.key === Qt.Key_Escape && mods === 0) || event.key === Qt.Key_Back
                 || (event.key === Qt.Key_Left && mods === Qt.AltModifier)
                 || (event.key === Qt.Key_Backspace && mods === 0)) {
+            const before = stack.currentItem
             handled = goBack()
+            if (stack.currentItem !== before)
+                _nextFocusReason = Qt.TabFocusReason
         } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && mods === 0
                    && app._activate(app.activeFocusItem)) {
             // Return activated the focused button, tile, row or link.

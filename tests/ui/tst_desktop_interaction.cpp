@@ -476,6 +476,32 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
         QCOMPARE(top()->objectName(), u"categoryDetailScreen"_s);
     }
 
+    // Back from the keyboard returns the focus to the tile the screen was
+    // opened from, with its mark showing, so the user goes on from there.
+    void backFromTheKeyboardMarksTheTileLeftFrom()
+    {
+        open(u"home"_s);
+        QTRY_VERIFY(item(top(), u"postCategoryCard"_s));
+        QQuickItem *tile = nullptr;
+        for (int i = 0; i < 40 && !tile; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            if (focused && focused->objectName() == u"postCategoryCard"_s
+                && focused->property("category").toMap().value(u"Id"_s).toInt() > 0)
+                tile = focused;
+        }
+        QVERIFY(tile);
+        QPointer<QQuickItem> left(tile);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(top()->objectName(), u"categoryDetailScreen"_s);
+        QTRY_VERIFY(!tile->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(depth(), 1);
+        QVERIFY(left);
+        QTRY_VERIFY(tile->hasActiveFocus());
+        QVERIFY(tile->property("visualFocus").toBool());
+    }
+
     // Arrow keys move the focus between the cards of every list and grid as
     // they lie on screen: Left and Right along a row (so mirrored in
     // Persian, where the next card in reading order lies to the left), Up
