@@ -184,41 +184,28 @@ QFuture<MafatihTopicPage> DatabaseHelper::getMafatihTopicPage(qint64 topicId)
 QFuture<MafatihTopicPage> DatabaseHelper::getMafatihTopicPageInSteps(qint64 topicId, int firstRows)
 {
     QFuture<sqlite3 *> opening = database();
-    auto promise = std::make_shared<QPromise<MafatihTopicPage>>();
-    QFuture<MafatihTopicPage> future = promise->future();
-    promise->start();
-    DatabaseWorker::pool()->start([promise, opening, topicId, firstRows] {
-        try {
-            sqlite3 *db = opening.result();
-            MafatihTopicPage page;
-            page.topic = readTopic(db, topicId);
-            if (page.topic) {
-                page.next = readNeighbour(db, page.topic->MafatihSectionId, page.topic->DisplayOrder, true);
-                page.previous
-                    = readNeighbour(db, page.topic->MafatihSectionId, page.topic->DisplayOrder, false);
-                bool stepped = false;
-                QList<MafatihContent> rest
-                    = readContents(db, topicId, firstRows, [&](QList<MafatihContent> &&rows) {
-                          page.rows = std::move(rows);
-                          page.complete = false;
-                          promise->addResult(page);
-                          stepped = true;
-                      });
-                if (stepped) {
-                    page = MafatihTopicPage{};
-                }
-                page.rows = std::move(rest);
-                page.complete = true;
-            }
-            promise->addResult(std::move(page));
-        } catch (const QException &e) {
-            promise->setException(e);
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
+    return DatabaseWorker::runInSteps<MafatihTopicPage>([opening, topicId, firstRows](const auto &addStep) {
+        sqlite3 *db = opening.result();
+        MafatihTopicPage page;
+        page.topic = readTopic(db, topicId);
+        if (!page.topic)
+            return page;
+        page.next = readNeighbour(db, page.topic->MafatihSectionId, page.topic->DisplayOrder, true);
+        page.previous = readNeighbour(db, page.topic->MafatihSectionId, page.topic->DisplayOrder, false);
+        bool stepped = false;
+        QList<MafatihContent> rest = readContents(db, topicId, firstRows, [&](QList<MafatihContent> &&rows) {
+            page.rows = std::move(rows);
+            page.complete = false;
+            addStep(page);
+            stepped = true;
+        });
+        // The rows after the first step come alone: the list appends them.
+        if (stepped)
+            page = MafatihTopicPage{};
+        page.rows = std::move(rest);
+        page.complete = true;
+        return page;
     });
-    return future;
 }
 
 namespace {
