@@ -4,10 +4,13 @@
 #include "data/database_helper.h"
 #include "l10n/localization_scope.h"
 #include "services/history_manager.h"
+#include "helper/free_heap.h"
+#include "helper/phrase_index.h"
 #include "helper/when_finished.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <algorithm>
 
 PostDetailController::PostDetailController(QObject *parent)
@@ -62,6 +65,29 @@ void PostDetailController::setStyleTheme(const StyleTheme &theme)
         _buildHighlightedText();
 }
 
+QStringList PostDetailController::highlightKeys() const
+{
+    QStringList keys;
+    keys.reserve(m_matches.size());
+    for (int i = 0; i < m_matches.size(); ++i)
+        keys.append(highlightKey(i));
+    return keys;
+}
+
+QString PostDetailController::highlightKey(int index) const
+{
+    return index >= 0 && index < m_matches.size() ? QStringLiteral("match-") + QString::number(index) : QString();
+}
+
+QList<StyledPiece> PostDetailController::pieceList() const
+{
+    if (m_wholeFor != m_paragraphs) {
+        m_wholeFor = m_paragraphs;
+        m_wholePieces = m_paragraphs ? m_paragraphs->wholePieces() : QList<StyledPiece>();
+    }
+    return m_wholePieces;
+}
+
 QVariantList PostDetailController::attachments() const
 {
     QVariantList list;
@@ -97,6 +123,22 @@ void PostDetailController::applyLoaded(std::optional<Post> post, std::optional<P
     m_builtFrom.reset();
     m_previous = std::move(previous);
     m_next = std::move(next);
+    // The rows are found in one pass over the body; a row's runs are made
+    // when the view lays it out.
+    m_text = PostText::make(m_post->Body, m_post->textEntities);
+    if (m_post->Body.size() > kSearchOnWorkerLength) {
+        // The folded words of a long post are made while the reader looks
+        // at its start.
+        m_indexPending = true;
+        whenFinished(
+            this, PhraseIndex::buildInBackground(m_post->Body),
+            [this](std::shared_ptr<const PhraseIndex> index) {
+                m_searcher->setIndex(std::move(index));
+                indexArrived();
+            },
+            // Without them the search makes its own, here.
+            [this] { indexArrived(); });
+    }
     m_loading = false;
     emit postChanged();
     emit loadingChanged();
@@ -108,10 +150,26 @@ void PostDetailController::applyLoaded(std::optional<Post> post, std::optional<P
         emit restoreScrollRequested(m_initialScrollPosition);
 }
 
+void PostDetailController::indexArrived()
+{
+    m_indexPending = false;
+    // Reading and folding a long body leave tens of megabytes free in the
+    // allocator's pools: handed back to the system, on a worker.
+    QThreadPool::globalInstance()->start(returnFreeHeap);
+    if (m_pendingQuery)
+        _searchInPost(*std::exchange(m_pendingQuery, std::nullopt));
+}
+
 void PostDetailController::_searchInPost(const QString &query)
 {
-    m_matches.clear();
-    m_highlightKeys.clear();
+    if (m_indexPending && m_post && !query.isEmpty()) {
+        // Searched as soon as the folded words are in; the last query
+        // typed wins.
+        m_pendingQuery = query;
+        return;
+    }
+    m_pendingQuery.reset();
+    m_matches = {};
     if (!m_post || query.isEmpty()) {
         const bool changed = !m_query.isEmpty() || m_currentMatch != -1;
         m_query.clear();
@@ -121,12 +179,8 @@ void PostDetailController::_searchInPost(const QString &query)
             _buildHighlightedText();
         return;
     }
-    // The hits as (start, end) ranges alone: nothing is made per match
-    // besides its scroll key.
+    // The hits as (start, end) ranges alone: nothing is made per match.
     m_matches = m_searcher->searchRanges(m_post->Body, query);
-    m_highlightKeys.reserve(m_matches.size());
-    for (int i = 0; i < m_matches.size(); ++i)
-        m_highlightKeys.append(QStringLiteral("match-") + QString::number(i));
     m_query = query;
     m_currentMatch = m_matches.isEmpty() ? -1 : 0;
     emit searchChanged();
@@ -158,57 +212,17 @@ void PostDetailController::_navigateToPreviousSearchResult()
 
 void PostDetailController::_buildHighlightedText()
 {
-    if (!m_post)
+    if (!m_post || !m_text)
         return;
     const StyleTheme theme = m_theme ? *m_theme : currentStyleTheme();
-    const QString &body = m_post->Body;
     const bool highlighted = !m_query.isEmpty() && !m_matches.isEmpty();
     BuiltFrom from{highlighted ? m_matches : QList<std::pair<int, int>>(), highlighted ? m_currentMatch : -1, theme};
     if (m_builtFrom == from)
         return;
+    // A new look of the same rows: the view keeps them and their heights
+    // (but those of the current match) and restyles the rows it shows.
+    m_paragraphs = std::make_shared<PostParagraphs>(m_text, theme, from.matches, from.currentMatch);
     m_builtFrom = std::move(from);
-    if (highlighted) {
-        // The post's annotations in order of offset (ties keep their order),
-        // then the matches, which come in order already, merged in: the
-        // same as sorting both together, without moving thousands of
-        // annotations around on every keystroke.
-        QList<TextEntity> own = m_post->textEntities.value_or(QList<TextEntity>());
-        std::stable_sort(own.begin(), own.end(),
-                         [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; });
-        QList<TextEntity> highlights;
-        highlights.reserve(m_matches.size());
-        for (int i = 0; i < m_matches.size(); ++i) {
-            const auto [start, end] = m_matches[i];
-            if (start >= body.size() || end > body.size())
-                continue;
-            TextEntity e;
-            e.Id = -1;
-            e.EntityName = QStringLiteral("search_highlight");
-            e.EntityId = i;
-            e.Type = i == m_currentMatch ? QStringLiteral("current_highlight") : QStringLiteral("highlight");
-            e.Offset = start;
-            e.Length = end - start;
-            highlights.append(std::move(e));
-        }
-        const auto byOffset = [](const TextEntity &a, const TextEntity &b) { return a.Offset < b.Offset; };
-        if (!std::is_sorted(highlights.begin(), highlights.end(), byOffset))
-            std::stable_sort(highlights.begin(), highlights.end(), byOffset);
-        QList<TextEntity> entities;
-        entities.reserve(own.size() + highlights.size());
-        std::merge(std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()),
-                   std::make_move_iterator(highlights.begin()), std::make_move_iterator(highlights.end()),
-                   std::back_inserter(entities), byOffset);
-        m_pieces = StyledTextBuilder::buildInlineSpan(body, entities, theme, m_highlightKeys);
-    } else if (m_post->textEntities) {
-        m_pieces = StyledTextBuilder::buildInlineSpan(body, *m_post->textEntities, theme);
-    } else {
-        StyledPiece run;
-        run.start = 0;
-        run.end = int(body.size());
-        run.text = body;
-        run.style = StyledTextBuilder::baseStyle(theme);
-        m_pieces = {run};
-    }
     emit piecesChanged();
 }
 

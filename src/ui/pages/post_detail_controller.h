@@ -4,6 +4,7 @@
 #include "helper/text_search_normalizer.h"
 #include "models/post.h"
 #include "models/post_link.h"
+#include "post_paragraphs.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -15,8 +16,15 @@
 #include <optional>
 
 // The state of the post reader: the post and its neighbours, the search in
-// its body with the current match, the pieces of the body, the back-to-top
-// flag and the scroll offset that is recorded in the history on leaving.
+// its body with the current match, the body's paragraphs in their current
+// look, the back-to-top flag and the scroll offset that is recorded in the
+// history on leaving.
+//
+// The body is handed to the view as PostParagraphs: a paragraph's runs are
+// made when it is laid out, and the matches of a search stay (start, end)
+// positions, so a long post costs what is on screen. The folded words of a
+// long post are made on a worker while it is read; a query typed before
+// they are in is searched when they arrive.
 class PostDetailController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -41,7 +49,10 @@ class PostDetailController : public QObject, public QQmlParserStatus
     Q_PROPERTY(QStringList highlightKeys READ highlightKeys NOTIFY searchChanged)
     // The keys one at a time: a long list is costly to hand to QML whole.
     Q_PROPERTY(int highlightKeyCount READ highlightKeyCount NOTIFY searchChanged)
+    // The whole body as one list of pieces (made when asked: for tests);
+    // the view takes `paragraphs`.
     Q_PROPERTY(QVariant pieces READ pieces NOTIFY piecesChanged)
+    Q_PROPERTY(QVariant paragraphs READ paragraphs NOTIFY piecesChanged)
     Q_PROPERTY(bool showBackToTop READ showBackToTop NOTIFY scrollChanged)
     Q_PROPERTY(double lastScrollOffset READ lastScrollOffset NOTIFY scrollChanged)
 public:
@@ -60,11 +71,16 @@ public:
     QString query() const { return m_query; }
     int matchCount() const { return int(m_matches.size()); }
     int currentMatch() const { return m_currentMatch; }
-    QStringList highlightKeys() const { return m_highlightKeys; }
-    int highlightKeyCount() const { return int(m_highlightKeys.size()); }
-    Q_INVOKABLE QString highlightKey(int index) const { return m_highlightKeys.value(index); }
-    QVariant pieces() const { return QVariant::fromValue(m_pieces); }
-    QList<StyledPiece> pieceList() const { return m_pieces; }
+    QStringList highlightKeys() const;
+    int highlightKeyCount() const { return int(m_matches.size()); }
+    Q_INVOKABLE QString highlightKey(int index) const;
+    QVariant pieces() const { return QVariant::fromValue(pieceList()); }
+    QList<StyledPiece> pieceList() const;
+    QVariant paragraphs() const { return QVariant::fromValue(StyledParagraphsPtr(m_paragraphs)); }
+    std::shared_ptr<const PostParagraphs> postParagraphs() const { return m_paragraphs; }
+    // Whether a query typed now is searched at once (the folded words of a
+    // long post are made on a worker first).
+    bool searchReady() const { return !m_indexPending; }
     bool showBackToTop() const { return m_showBackToTop; }
     double lastScrollOffset() const { return m_lastScrollOffset; }
     const std::optional<Post> &post() const { return m_post; }
@@ -104,6 +120,7 @@ signals:
 
 private:
     void _buildHighlightedText();
+    void indexArrived();
     void applyLoaded(std::optional<Post> post, std::optional<PostLink> previous, std::optional<PostLink> next);
 
     qint64 m_postId = 0;
@@ -130,11 +147,18 @@ private:
     QString m_query;
     QList<std::pair<int, int>> m_matches;
     int m_currentMatch = -1;
-    QStringList m_highlightKeys;
+    // A post longer than this has its folded words made on a worker.
+    static constexpr int kSearchOnWorkerLength = 64 * 1024;
+    bool m_indexPending = false;
+    std::optional<QString> m_pendingQuery;
     bool m_showBackToTop = false;
     double m_lastScrollOffset = 0;
     std::unique_ptr<TextSearchNormalizer> m_searcher;
     std::optional<StyleTheme> m_theme;
-    QList<StyledPiece> m_pieces;
+    std::shared_ptr<const PostText> m_text;
+    std::shared_ptr<const PostParagraphs> m_paragraphs;
+    // The whole body's pieces, made when asked, for the look they show.
+    mutable std::shared_ptr<const PostParagraphs> m_wholeFor;
+    mutable QList<StyledPiece> m_wholePieces;
     QTimer m_restyleTimer;
 };

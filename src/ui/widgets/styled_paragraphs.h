@@ -21,14 +21,28 @@ class StyledParagraphs
 public:
     virtual ~StyledParagraphs() = default;
 
-    // Paragraphs are the lines of the text: `count` is one more than its
-    // line feeds, and empty lines are paragraphs of their own.
+    // Paragraphs are the lines of the text (a book's: `count` is one more
+    // than its line feeds, and empty lines are paragraphs of their own).
     virtual int count() const = 0;
     virtual QString text(int row) const = 0;
     virtual int length(int row) const = 0;
     // The runs of one paragraph (no line breaks; anchors among them are
     // not used: see `anchor`).
     virtual QList<StyledPiece> pieces(int row) const = 0;
+    // A row that shows a picture or a link chip instead of text (kind
+    // StyledPiece::Image or LinkChip; its text is empty). Text rows are
+    // kind StyledPiece::Run.
+    struct Embedded
+    {
+        StyledPiece::Kind kind = StyledPiece::Run;
+        std::optional<QString> url;
+        bool rightToLeft = false; // the direction of the text around it
+    };
+    virtual Embedded embedded(int row) const
+    {
+        Q_UNUSED(row);
+        return {};
+    }
     // The paragraph and the place inside it of an anchor's key; {-1, -1}
     // when the key has no place.
     virtual QPair<int, int> anchor(const QString &key) const = 0;
@@ -40,6 +54,13 @@ public:
     // turned bold), whose measured heights are dropped; nothing when any
     // paragraph may have changed.
     virtual std::optional<QList<int>> metricsChangedFrom(const StyledParagraphs &before) const = 0;
+    // The paragraphs whose runs may differ from `before`'s (ascending), for
+    // the same text in another look; nothing when any of them may have.
+    virtual std::optional<QList<int>> rowsChangedFrom(const StyledParagraphs &before) const
+    {
+        Q_UNUSED(before);
+        return std::nullopt;
+    }
 };
 
 using StyledParagraphsPtr = std::shared_ptr<const StyledParagraphs>;

@@ -68,16 +68,22 @@ QVariant StyledTextModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rows())
         return {};
     if (m_paragraphs) {
+        const StyledParagraphs::Embedded embed = m_paragraphs->embedded(index.row());
         switch (role) {
         case KindRole:
-            return QStringLiteral("text");
+            return embed.kind == StyledPiece::Image ? QStringLiteral("image")
+                : embed.kind == StyledPiece::LinkChip ? QStringLiteral("chip")
+                                                      : QStringLiteral("text");
         case UrlRole:
-            return QString();
+            return embed.url.value_or(QString());
         case HasUrlRole:
+            return embed.url.has_value();
         case RightToLeftRole:
-            return false;
+            return embed.rightToLeft;
         case BlockHeightRole:
-            return 0.0;
+            return embed.kind == StyledPiece::Image ? kImageBlockHeight
+                : embed.kind == StyledPiece::LinkChip ? kChipBlockHeight
+                                                      : 0.0;
         case VersionRole:
             return m_revision;
         default:
@@ -170,6 +176,8 @@ void StyledTextModel::showParagraphs(StyledParagraphsPtr paragraphs)
         // The same rows in another look: the heights stay but where fonts
         // changed, and the rows a view shows are written again.
         const std::optional<QList<int>> changed = paragraphs->metricsChangedFrom(*m_paragraphs);
+        const std::optional<QList<int>> restyled
+            = freshStyles ? std::nullopt : paragraphs->rowsChangedFrom(*m_paragraphs);
         m_paragraphs = std::move(paragraphs);
         if (!changed) {
             forgetHeights();
@@ -180,9 +188,28 @@ void StyledTextModel::showParagraphs(StyledParagraphsPtr paragraphs)
         }
         ++m_revision;
         m_lastRestyle = true;
-        m_lastChangedRows = rows();
-        if (rows() > 0)
-            emit dataChanged(index(0), index(rows() - 1), {VersionRole});
+        if (restyled) {
+            // Only those rows, in runs of neighbours (one report for all
+            // when they are scattered too widely).
+            m_lastChangedRows = int(restyled->size());
+            QList<std::pair<int, int>> runs;
+            for (int row : *restyled) {
+                if (row < 0 || row >= rows())
+                    continue;
+                if (!runs.isEmpty() && runs.last().second + 1 >= row)
+                    runs.last().second = std::max(runs.last().second, row);
+                else
+                    runs.append({row, row});
+            }
+            if (runs.size() > kChangedRunsReported)
+                runs = {{runs.first().first, runs.last().second}};
+            for (const auto &[first, last] : std::as_const(runs))
+                emit dataChanged(index(first), index(last), {VersionRole});
+        } else {
+            m_lastChangedRows = rows();
+            if (rows() > 0)
+                emit dataChanged(index(0), index(rows() - 1), {VersionRole});
+        }
     } else if (m_paragraphs && paragraphs->extends(*m_paragraphs)) {
         // More of the same text: the rows shown stay where they are (in
         // their new look), the rest is added after them.
@@ -477,7 +504,13 @@ double StyledTextModel::rowHeight(int row) const
 {
     if (row < 0 || row >= rows())
         return 0;
-    const Kind kind = m_paragraphs ? Text : m_blocks[row].kind;
+    Kind kind = Text;
+    if (!m_paragraphs) {
+        kind = m_blocks[row].kind;
+    } else {
+        const StyledPiece::Kind embed = m_paragraphs->embedded(row).kind;
+        kind = embed == StyledPiece::Image ? Image : embed == StyledPiece::LinkChip ? Chip : Text;
+    }
     if (kind == Image)
         return kImageBlockHeight;
     if (kind == Chip)

@@ -184,6 +184,7 @@ private:
     // Paragraph mode: the source, the rows made from it (a few screens'
     // worth; forgotten all at once beyond that) and the look's revision.
     static constexpr int kStyledRowsKept = 2048;
+    static constexpr int kChangedRunsReported = 256;
     StyledParagraphsPtr m_paragraphs;
     mutable QHash<int, Block> m_styledRows;
     int m_revision = 0;
