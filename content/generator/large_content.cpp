@@ -86,11 +86,13 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
         for (qint64 p = 0; p < postCount; ++p) {
             const qint64 category = p % 50 == 0 ? categories.at(1) : categories.at(anyCategory(rng));
             const qint64 size = percent(rng) < 2 ? 60 * 1024 : shortSize(rng);
-            QString body = words.text(rng, size, arabic && p % 8 == 3);
+            qint64 bodyBytes = 0;
+            QString body = words.text(rng, size, arabic && p % 8 == 3, &bodyBytes);
             for (const QString &rare : rareIn.value(p)) {
                 std::uniform_int_distribution<qsizetype> at(0, body.size() - 1);
                 const qsizetype space = body.indexOf(u' ', at(rng));
                 body.insert(space < 0 ? 0 : space + 1, rare + u' ');
+                bodyBytes += utf8Size(rare) + 1;
             }
             const QString created = date(rng);
             const int chance = percent(rng);
@@ -108,7 +110,7 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
             db.insert(QStringLiteral("NormalizedContent"),
                 {QVariant(), id, QStringLiteral("Post"), TextNormalizer::normalize(body), created, QVariant(),
                     languageId});
-            textBytes += utf8Size(body);
+            textBytes += bodyBytes;
             ++posts;
         }
         progress(
@@ -158,11 +160,13 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
                     = QStringLiteral("%1 %2").arg(subjects.size() + 1).arg(words.sentence(rng));
                 subjects.append(heading);
                 text += heading + u'\n';
-                QString part = words.text(rng, 20 * 1024, vowelled);
+                qint64 partSize = 0;
+                QString part = words.text(rng, 20 * 1024, vowelled, &partSize);
                 const qsizetype cut = part.indexOf(u'.');
-                part.insert(cut, QStringLiteral(" [%1]").arg(++note));
+                const QString marker = QStringLiteral(" [%1]").arg(++note); // ASCII
+                part.insert(cut, marker);
                 notes.append(QString(QStringLiteral("[%1] ").arg(note) + words.sentence(rng)));
-                textSize += utf8Size(heading) + 1 + utf8Size(part);
+                textSize += utf8Size(heading) + 1 + partSize + marker.size();
                 text += part;
             }
             const qint64 contentId = db.insert(QStringLiteral("BookContent"),
@@ -173,7 +177,7 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
             db.insert(QStringLiteral("NormalizedContent"),
                 {QVariant(), contentId, QStringLiteral("BookContent"), TextNormalizer::normalize(text),
                     created, QVariant(), languageId});
-            textBytes += utf8Size(text);
+            textBytes += textSize;
             ++books;
         }
         progress(

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -75,6 +76,7 @@ std::vector<double> zipfWeights(qsizetype n, double shift, double power)
 }
 
 constexpr int kSlices = 1 << 16;
+constexpr int kMaxBatch = 18; // the most words in a sentence
 
 } // namespace
 
@@ -118,13 +120,45 @@ ZipfWords::Ranks::Ranks(const std::vector<double> &weights)
 
 int ZipfWords::Ranks::draw(std::mt19937_64 &rng) const
 {
-    const double u = unit(rng);
-    const int k = int(u * kSlices);
-    const auto first = m_cdf.begin() + m_slice[size_t(k)];
-    const auto last
-        = m_cdf.begin() + std::min<qsizetype>(m_slice[size_t(k) + 1] + 1, qsizetype(m_cdf.size()));
-    const auto it = std::upper_bound(first, last, u);
-    return int(std::min<std::ptrdiff_t>(it - m_cdf.begin(), std::ptrdiff_t(m_cdf.size()) - 1));
+    return pick(unit(rng));
+}
+
+int ZipfWords::Ranks::pick(double u) const
+{
+    int index;
+    pick(&u, &index, 1);
+    return index;
+}
+
+// The first index whose cumulative weight exceeds u (the last index if none
+// does) lies between the first index of u's slice and that of the next
+// slice: most slices of the frequent words hold one index, the others a
+// few, searched without branches. The slices of all the numbers are read
+// first, so that their cache misses overlap.
+void ZipfWords::Ranks::pick(const double *u, int *index, int n) const
+{
+    if (n > kMaxBatch) {
+        pick(u + kMaxBatch, index + kMaxBatch, n - kMaxBatch);
+        n = kMaxBatch;
+    }
+    int count[kMaxBatch];
+    for (int j = 0; j < n; ++j) {
+        const size_t k = size_t(u[j] * kSlices);
+        index[j] = m_slice[k];
+        count[j] = m_slice[k + 1] - index[j];
+    }
+    for (int j = 0; j < n; ++j) {
+        const double *base = m_cdf.data() + index[j];
+        int left = count[j];
+        if (left == 0)
+            continue;
+        while (left > 1) {
+            const int half = left / 2;
+            base = base[half] <= u[j] ? base + half : base;
+            left -= half;
+        }
+        index[j] = int(base - m_cdf.data()) + (*base <= u[j] ? 1 : 0);
+    }
 }
 
 ZipfWords::ZipfWords(std::mt19937_64 &rng, Script script, const QString &languageCode, int forms)
@@ -189,13 +223,12 @@ ZipfWords::ZipfWords(std::mt19937_64 &rng, Script script, const QString &languag
     m_wordsVowelled = Flat(m_stopVowelled + m_formsVowelled);
 }
 
-ZipfWords::Flat::Flat(const QStringList &words)
+ZipfWords::Flat::Flat(const QStringList &list)
 {
-    start.reserve(size_t(words.size()) + 1);
-    start.push_back(0);
-    for (const QString &w : words) {
+    words.reserve(size_t(list.size()));
+    for (const QString &w : list) {
+        words.push_back({qint32(text.size()), quint16(w.size()), quint16(utf8Size(w))});
         text += w;
-        start.push_back(text.size());
     }
 }
 
@@ -238,18 +271,47 @@ QString ZipfWords::vowel(std::mt19937_64 &rng, const QString &plain) const
     return out;
 }
 
-void ZipfWords::appendSentence(QString &out, std::mt19937_64 &rng, bool vowelled) const
+qint64 ZipfWords::appendSentence(QString &out, std::mt19937_64 &rng, bool vowelled) const
 {
     static const char16_t endings[] = {kDamma, kFatha, kKasra, kDammatan, kSukun};
     const bool marks = vowelled && m_script == Script::Arabic;
-    for (int n = 6 + below(rng, 13); n > 0; --n) {
-        const int i = m_ranks.draw(rng);
-        const QStringView word = (marks ? m_wordsVowelled : m_words).at(i);
-        out.append(word.constData(), word.size());
+    const Flat &flat = marks ? m_wordsVowelled : m_words;
+    // The generator's numbers are taken in the order the words use them
+    // (a word, then its case ending), then the words are looked up together.
+    const int count = 6 + below(rng, 13);
+    double u[kMaxBatch];
+    int ending[kMaxBatch];
+    for (int j = 0; j < count; ++j) {
+        u[j] = unit(rng);
         if (marks)
-            out += QChar(endings[below(rng, 5)]);
-        out += n > 1 ? u' ' : u'.';
+            ending[j] = below(rng, 5);
     }
+    int index[kMaxBatch];
+    m_ranks.pick(u, index, count);
+
+    // Each word is followed by its case ending (a two-byte mark) and a space
+    // or, for the last, the full stop (one byte).
+    const char16_t *text = reinterpret_cast<const char16_t *>(flat.text.constData());
+    qsizetype length = 0;
+    qint64 size = 0;
+    for (int j = 0; j < count; ++j) {
+        const Flat::Word &w = flat.words[size_t(index[j])];
+        __builtin_prefetch(text + w.start);
+        length += w.length + (marks ? 2 : 1);
+        size += w.bytes + (marks ? 3 : 1);
+    }
+    const qsizetype at = out.size();
+    out.resize(at + length);
+    char16_t *p = reinterpret_cast<char16_t *>(out.data()) + at;
+    for (int j = 0; j < count; ++j) {
+        const Flat::Word &w = flat.words[size_t(index[j])];
+        std::memcpy(p, text + w.start, w.length * sizeof(char16_t));
+        p += w.length;
+        if (marks)
+            *p++ = endings[ending[j]];
+        *p++ = j + 1 < count ? u' ' : u'.';
+    }
+    return size;
 }
 
 QString ZipfWords::sentence(std::mt19937_64 &rng, bool vowelled) const
@@ -259,21 +321,24 @@ QString ZipfWords::sentence(std::mt19937_64 &rng, bool vowelled) const
     return s;
 }
 
-QString ZipfWords::text(std::mt19937_64 &rng, qint64 bytes, bool vowelled) const
+QString ZipfWords::text(std::mt19937_64 &rng, qint64 bytes, bool vowelled, qint64 *size) const
 {
     QString t;
     t.reserve(qsizetype(bytes * (m_script == Script::Latin ? 1.05 : 0.6)));
     qint64 made = 0;
     while (made < bytes) {
-        const qsizetype start = t.size();
         for (int n = 3 + below(rng, 6); n > 0; --n) {
-            if (t.size() > start)
+            made += appendSentence(t, rng, vowelled);
+            if (n > 1) {
                 t += u' ';
-            appendSentence(t, rng, vowelled);
+                ++made;
+            }
         }
-        made += utf8Size(QStringView(t).mid(start)) + 2;
+        made += 2;
         t += QStringLiteral("\n\n");
     }
+    if (size)
+        *size = made;
     return t;
 }
 

@@ -32,8 +32,9 @@ public:
     // Words separated by single spaces, ending with a full stop.
     QString sentence(std::mt19937_64 &rng, bool vowelled = false) const;
     // About `bytes` UTF-8 bytes of paragraphs (3 to 8 sentences each,
-    // separated by an empty line).
-    QString text(std::mt19937_64 &rng, qint64 bytes, bool vowelled = false) const;
+    // separated by an empty line); `size`, when given, receives the text's
+    // exact UTF-8 size, counted from the words' sizes as they are appended.
+    QString text(std::mt19937_64 &rng, qint64 bytes, bool vowelled = false, qint64 *size = nullptr) const;
 
     // `count` new forms of 8 to 11 letters found nowhere else.
     QStringList rareForms(std::mt19937_64 &rng, int count) const;
@@ -50,6 +51,11 @@ private:
         Ranks() = default;
         explicit Ranks(const std::vector<double> &weights);
         int draw(std::mt19937_64 &rng) const;
+        // The index a draw of `u` in [0, 1) gives.
+        int pick(double u) const;
+        // pick() for `n` numbers at once: the lookups of one do not wait for
+        // those of the one before (the tables do not fit the cache).
+        void pick(const double *u, int *index, int n) const;
 
     private:
         std::vector<double> m_cdf;
@@ -58,24 +64,28 @@ private:
 
     QString randomForm(std::mt19937_64 &rng, int length) const;
     QString vowel(std::mt19937_64 &rng, const QString &plain) const;
-    void appendSentence(QString &out, std::mt19937_64 &rng, bool vowelled) const;
+    // Appends a sentence and returns its UTF-8 size.
+    qint64 appendSentence(QString &out, std::mt19937_64 &rng, bool vowelled) const;
 
     Script m_script;
     QString m_letters; // weighted: a letter appears as often as it is common
     QStringList m_forms, m_formsVowelled;
     QStringList m_stop, m_stopVowelled;
     // Stop words first, then the forms, drawn as one list, kept one after
-    // another in one buffer (word i is [start[i], start[i + 1])), so that
-    // the frequent words, drawn most, lie together in memory.
+    // another in one buffer, so that the frequent words, drawn most, lie
+    // together in memory; a word's place, length and UTF-8 size are read in
+    // one go.
     struct Flat
     {
-        QString text;
-        std::vector<qsizetype> start;
-        explicit Flat(const QStringList &words = {});
-        QStringView at(int i) const
+        struct Word
         {
-            return QStringView(text).sliced(start[size_t(i)], start[size_t(i) + 1] - start[size_t(i)]);
-        }
+            qint32 start;
+            quint16 length;
+            quint16 bytes;
+        };
+        QString text;
+        std::vector<Word> words;
+        explicit Flat(const QStringList &list = {});
     };
     Flat m_words, m_wordsVowelled;
     Ranks m_ranks;
