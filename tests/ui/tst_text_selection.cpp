@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(VelorinPlugin)
 
@@ -71,6 +72,20 @@ class TestTextSelection : public QObject
             edit, "positionToRectangle", Q_RETURN_ARG(QRectF, rect), Q_ARG(int, offset));
         return edit->mapToScene(QPointF(rect.x() + 0.5, rect.center().y())).toPoint();
     }
+    // The same place once the layout holds still: the text's header and
+    // paragraphs are measured after the rows appear (slowly in a
+    // sanitizer build), and a point taken before that lands beside the
+    // character meant.
+    QPoint steadyAt(QQuickItem *screen, int row, int offset)
+    {
+        QPoint previous, current;
+        auto still = [&] {
+            previous = std::exchange(current, at(screen, row, offset));
+            return !current.isNull() && current == previous;
+        };
+        [&] { QTRY_VERIFY(still()); }();
+        return current;
+    }
 
 private slots:
     void initTestCase() { AppStartup::prepare(); }
@@ -117,8 +132,10 @@ INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1
         QFETCH(int, toOffset);
         QQuickItem *screen = openPost(1);
         QTRY_VERIFY(!at(screen, 4, 0).isNull());
-        const QPoint from = at(screen, fromRow, fromOffset), to = at(screen, toRow, toOffset);
+        const QPoint from = steadyAt(screen, fromRow, fromOffset);
         QTest::mousePress(window, Qt::LeftButton, {}, from);
+        // Taken after the press, which gives the text the focus.
+        const QPoint to = steadyAt(screen, toRow, toOffset);
         QTest::mouseMove(window, (from + to) / 2);
         QTest::mouseMove(window, to);
         QTest::mouseRelease(window, Qt::LeftButton, {}, to);
@@ -155,7 +172,7 @@ INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1
     void shiftClickExtends()
     {
         QQuickItem *screen = openPost(1);
-        QTRY_VERIFY(!at(screen, 3, 0).isNull());
+        steadyAt(screen, 3, 0);
         QTest::mouseClick(window, Qt::LeftButton, {}, at(screen, 1, 5));
         QVERIFY(!selection(screen)->hasSelection());
         QTest::mouseClick(window, Qt::LeftButton, Qt::ShiftModifier, at(screen, 3, 5));
