@@ -3,6 +3,7 @@
 #include "data/sql.h"
 #include "helper/text_normalizer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -229,6 +230,45 @@ private slots:
         const QList<Row> topics = query(u"SELECT Type, DisplayOrder FROM MafatihTopic ORDER BY DisplayOrder"_s);
         QCOMPARE(topics.size(), 2);
         QCOMPARE(topics.at(0).value(u"Type"_s).toInt(), 2);
+    }
+
+    // The large benchmark database comes from its seed alone, so that the
+    // figures measured on it in one session compare with another's: the
+    // texts of seed 1 (at a tiny scale) are fixed by their digest, and
+    // another seed draws other texts.
+    void largeDatabaseFollowsItsSeed_data()
+    {
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("seed 1") << u"1"_s << true;
+        QTest::newRow("seed 2") << u"2"_s << false;
+    }
+
+    void largeDatabaseFollowsItsSeed()
+    {
+        QFETCH(QString, seed);
+        QFETCH(bool, known);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(generator, {u"--large"_s, u"--seed"_s, seed, u"--scale"_s, u"0.001"_s, u"--out"_s, dir(u"out.db"_s)});
+        QVERIFY(p.waitForFinished(120000));
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAll().constData());
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        qsizetype texts = 0;
+        for (const QString &sql :
+             {u"SELECT Title || char(10) || Body AS t FROM Post ORDER BY Id"_s,
+              u"SELECT Text AS t FROM BookContent ORDER BY Id"_s,
+              u"SELECT Content AS t FROM NormalizedContent ORDER BY Id"_s,
+              u"SELECT Text || char(10) || Translate AS t FROM MafatihContent ORDER BY Id"_s}) {
+            for (const Row &r : query(sql)) {
+                digest.addData(r.value(u"t"_s).toString().toUtf8());
+                digest.addData(QByteArrayView("\0", 1));
+                ++texts;
+            }
+        }
+        QCOMPARE(texts, 102 + 3 + 105 + 2400);
+        const QByteArray seed1 = "d8ffb15ba12c9c38a39b653af390e9dbf82f43aed1511d11348780a0ffca9039";
+        QCOMPARE(digest.result().toHex() == seed1, known);
     }
 };
 
