@@ -14,6 +14,9 @@ namespace LargeContent {
 
 namespace {
 
+// Books of the library's most prolific author in each language.
+constexpr qint64 kProlificAuthorBooks = 210;
+
 QString date(std::mt19937_64 &rng)
 {
     std::uniform_int_distribution<int> day(0, 1500);
@@ -117,8 +120,9 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
             QStringLiteral("%1: %2 posts, %3 MB of text so far").arg(lang).arg(posts).arg(textBytes >> 20));
 
         // Library: 100 authors, 10 top categories with 5 children each,
-        // 700 books, the first three of each language 10 MB long. One Arabic
-        // book in four is written with its vowel marks.
+        // 700 books, the first three of each language 10 MB long, the first
+        // 210 by one author. One Arabic book in four is written with its
+        // vowel marks.
         QList<qint64> authors, bookCategories;
         for (int a = 1; a <= 100; ++a)
             authors << db.insert(QStringLiteral("Author"),
@@ -139,9 +143,14 @@ void write(ContentDatabase &db, const Options &o, const std::function<void(const
         std::uniform_int_distribution<int> bookSize(60 * 1024, 200 * 1024);
         for (qint64 b = 0; b < bookCount; ++b) {
             const QString created = date(rng);
+            // The first author wrote the first 210 books, a grid as large as
+            // a prolific author's. The author is drawn all the same, so the
+            // rest stays as it was for a seed.
+            const qint64 drawnAuthor = authors.at(anyAuthor(rng));
+            const qint64 author = b < kProlificAuthorBooks ? authors.first() : drawnAuthor;
             const qint64 id = db.insert(QStringLiteral("Book"),
-                {QVariant(), authors.at(anyAuthor(rng)), words.sentence(rng), words.text(rng, 400), created,
-                    QVariant(), QStringLiteral("2020"), languageId, b % 10 == 0 ? 1 : 0, b + 1, QVariant()});
+                {QVariant(), author, words.sentence(rng), words.text(rng, 400), created, QVariant(),
+                    QStringLiteral("2020"), languageId, b % 10 == 0 ? 1 : 0, b + 1, QVariant()});
             db.insert(QStringLiteral("CategoryBook"), {id, bookCategories.at(anyBookCategory(rng)), b + 1});
             db.insert(QStringLiteral("CategoryBook"), {id, bookCategories.at(anyBookCategory(rng)), b + 1});
             for (int f = 1; f <= 2; ++f)
