@@ -9,6 +9,7 @@
 #include "test_http_server.h"
 
 #include <QAccessible>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(VelorinPlugin)
 
@@ -278,6 +280,23 @@ class TestAccessibilityWalk : public QObject
     }
     QQuickItem *top() { return RootWindow::currentScreen(window); }
 
+    // The window once it holds still: two grabs in a row alike, so that
+    // ripples, colour changes and focus moves made a turn of the event
+    // loop later (a sheet taking the keyboard back) are over whatever the
+    // machine's speed; after 3 s the last grab stands.
+    QImage stillGrab()
+    {
+        QImage last = window->grabWindow();
+        for (QDeadlineTimer deadline(3000); !deadline.hasExpired();) {
+            QTest::qWait(40);
+            QImage now = window->grabWindow();
+            if (now == last)
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
     // Loaded: no controller still loading or searching.
     static bool settled(QQuickItem *page)
     {
@@ -430,16 +449,19 @@ private slots:
             // Out of its scope's focus too, or the window hands it back.
             item->setFocus(false);
             neutral->forceActiveFocus(Qt::OtherFocusReason);
-            QTest::qWait(20);
-            const QImage before = window->grabWindow();
+            const QImage before = stillGrab();
+            const bool focusedBefore = item->hasActiveFocus();
             item->forceActiveFocus(Qt::TabFocusReason);
-            QTest::qWait(250); // ripples and colour changes settle
-            const QImage after = window->grabWindow();
+            const QImage after = stillGrab();
+            const bool focusedAfter = item->hasActiveFocus();
             const QRect box = item->mapRectToScene(item->boundingRect()).toAlignedRect();
             const qreal ratio = after.devicePixelRatio();
             const QRect pixels(QPoint(int(box.x() * ratio), int(box.y() * ratio)), box.size() * ratio);
             if (changedPixels(before, after, pixels) < 12) {
-                unmarked << path;
+                // Where the focus was, to tell a missing mark from a focus
+                // that another item took.
+                unmarked << path + (focusedBefore ? u" (focused before)"_s : QString())
+                        + (focusedAfter ? QString() : u" (lost the focus)"_s);
                 if (qEnvironmentVariableIsSet("DUMPWALK")) {
                     before.save(u"/tmp/walk-%1-before.png"_s.arg(unmarked.size()));
                     after.save(u"/tmp/walk-%1-after.png"_s.arg(unmarked.size()));
