@@ -186,6 +186,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bar->property("to").toInt(), 20, 10000);
         QCOMPARE(item(page, "audioDuration")->property("text").toString(), QStringLiteral("00:20"));
         QCOMPARE(item(page, "audioPosition")->property("text").toString(), QStringLiteral("00:00"));
+        // The player can know the length before it can seek: under load
+        // (the sanitizer build) a seek made then left the position at 0.
+        QTRY_VERIFY_WITH_TIMEOUT(c->player()->isSeekable(), 10000);
 
         bar->setProperty("value", 12.7);
         QMetaObject::invokeMethod(bar, "moved");
