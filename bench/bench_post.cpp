@@ -2,8 +2,9 @@
 // annotations and 10 images (tap to the first frame showing its text), and
 // one keystroke of search-as-you-type in a 1 MB post (the text set in the
 // field to the next frame showing the highlights).
-// With --large, a 10 MB post as well: tap to the first text, resident memory
-// open and after searching a frequent word, its keystroke.
+// With --large, a 10 MB post as well: tap to the first text (its first lines
+// are read first), to the whole post in and searchable, resident memory open
+// and after searching a frequent word, its keystroke.
 // Run: build/bench/bench_post [--large]   (offscreen unless QT_QPA_PLATFORM is set)
 
 #include "app_startup.h"
@@ -313,6 +314,10 @@ int main(int argc, char *argv[])
         }
         nextFrame(window);
         std::printf("  open 1 MB post, tap to first text on screen: %.0f ms\n", opening.nsecsElapsed() / 1e6);
+        // Typing starts once the whole post is in and its words are folded
+        // (on a worker).
+        waitFor([&] { return c->searchReady(); });
+        std::printf("  open 1 MB post, tap to search ready: %.0f ms\n", opening.nsecsElapsed() / 1e6);
         auto *field = screen->property("searchField").value<QObject *>();
         auto *styled = screen->property("styledText").value<QQuickItem *>();
         auto *blocks = styled->property("blocks").value<StyledTextModel *>();
@@ -405,6 +410,8 @@ int main(int argc, char *argv[])
         waitFor([&] { return blocks->rowCount() > 0; }, 120000);
         nextFrame(window);
         const double first = t.nsecsElapsed() / 1e6;
+        waitFor([&] { return c->searchReady(); }, 120000);
+        const double ready = t.nsecsElapsed() / 1e6;
         for (int i = 0; i < 50; ++i)
             nextFrame(window);
         const double openMb = residentMb();
@@ -423,9 +430,9 @@ int main(int argc, char *argv[])
             nextFrame(window);
         }
         std::sort(keys.begin(), keys.end());
-        std::printf(
-            "  10 MB post (%d paragraphs): tap to post read %.0f ms, to first text on screen %.0f ms\n",
-            blocks->rowCount(), loaded, first);
+        std::printf("  10 MB post (%d paragraphs): tap to post read %.0f ms, to first text on screen %.0f ms, "
+                    "to the whole post in and search ready %.0f ms\n",
+            blocks->rowCount(), loaded, first, ready);
         std::printf(
             "  10 MB post, keystroke \"است\" (%d matches) to highlights: min %.0f median %.0f max %.0f ms\n",
             matches, keys.first(), median(keys), keys.last());

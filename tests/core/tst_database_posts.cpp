@@ -219,6 +219,39 @@ private slots:
         QCOMPARE(db.getPostDetailsById(1000).result(), std::nullopt);
     }
 
+    // The start of a post: its title, annotations and first whole lines
+    // (counted in UTF-8 bytes, never more units than asked), and whether
+    // that was all of it.
+    void openingOfAPost_data()
+    {
+        QTest::addColumn<qint64>("post");
+        QTest::addColumn<int>("maxUnits");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<int>("entities");
+        QTest::newRow("short enough: whole") << qint64(5) << 100 << true << u"Body of five"_s << true << 2;
+        QTest::newRow("exactly as long") << qint64(5) << 12 << true << u"Body of five"_s << true << 2;
+        QTest::newRow("cut at the last whole line")
+            << qint64(12) << 20 << true << u"سطر یک\nدو"_s << false << 0;
+        QTest::newRow("no whole line within the limit") << qint64(12) << 8 << true << QString() << false << 0;
+        QTest::newRow("no such post") << qint64(1000) << 100 << false << QString() << false << 0;
+    }
+    void openingOfAPost()
+    {
+        QFETCH(qint64, post);
+        QFETCH(int, maxUnits);
+        install(kCategories + kPosts
+            + u"INSERT INTO Post VALUES (12, 'Lines', 10, 'سطر یک\nدو\nسه چهار', '2024-03-05', NULL, 9, 0, 1, 1, 0);"_s);
+        const PostOpening opening = db.getPostOpening(post, maxUnits).result();
+        QTEST(opening.found, "found");
+        QTEST(opening.text, "text");
+        QTEST(opening.wholeText, "whole");
+        QTEST(int(opening.textEntities.size()), "entities");
+        if (opening.found)
+            QCOMPARE(opening.title, db.getPostDetailsById(post).result()->Title);
+    }
+
     void annotationsAndFilesAlone()
     {
         QCOMPARE(db.getTextEntitiesForPost(5).result().size(), 2);

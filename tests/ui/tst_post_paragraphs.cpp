@@ -149,6 +149,43 @@ private slots:
         }
     }
 
+    // The first lines shown while a long post is read are its first rows:
+    // the whole post adds rows after them and the view keeps those it has;
+    // anything else replaces them.
+    void openingIsExtendedByTheWholePost_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<Entities>("entities");
+        QTest::addColumn<int>("opening");
+        QTest::addColumn<bool>("extends");
+        const QString body = u"first line\n[image]\nthird line\nfourth"_s;
+        const Entities picture(
+            QList<TextEntity>{entity(u"image"_s, 11, 7, u"p"_s), entity(u"bold"_s, 0, 40)});
+        QTest::newRow("lines") << body << Entities() << 29 << true;
+        QTest::newRow("a picture well inside") << body << picture << 29 << true;
+        // Its line break after the picture lies beyond: the rows so far stay.
+        QTest::newRow("a picture at the start's end") << body << picture << 18 << true;
+        QTest::newRow("not at a line's end") << body << Entities() << 5 << false;
+    }
+    void openingIsExtendedByTheWholePost()
+    {
+        QFETCH(QString, body);
+        QFETCH(Entities, entities);
+        QFETCH(int, opening);
+        QFETCH(bool, extends);
+        auto start = std::make_shared<PostParagraphs>(PostText::make(body.left(opening), entities), theme());
+        auto whole = std::make_shared<PostParagraphs>(PostText::make(body, entities), theme());
+        QCOMPARE(whole->extends(*start), extends);
+        StyledTextModel model;
+        model.showParagraphs(start);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.showParagraphs(whole);
+        QCOMPARE(reset.size(), extends ? 0 : 1);
+        QCOMPARE(inserted.size(), extends ? 1 : 0);
+        QCOMPARE(model.rowCount(), whole->count());
+    }
+
     // A new search reports the rows of the old and the new matches alone;
     // moving the current match, its two rows; a theme, every row.
     void restyleReportsTheRowsOfTheMatches()

@@ -65,6 +65,9 @@ public:
     // The same neighbours, reading only their id and title.
     QFuture<std::optional<PostLink>> getNextPostLink(qint64 postId, qint64 categoryId);
     QFuture<std::optional<PostLink>> getPreviousPostLink(qint64 postId, qint64 categoryId);
+    // The title, the annotations and the first whole lines of a post's body
+    // (at most `maxUnits` UTF-16 units), without reading the rest of it.
+    QFuture<PostOpening> getPostOpening(qint64 postId, int maxUnits);
     QFuture<QList<TextEntity>> getTextEntitiesForPost(qint64 postId);
     QFuture<QList<PostFile>> getPostFiles(qint64 postId);
 

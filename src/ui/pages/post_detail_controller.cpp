@@ -101,6 +101,10 @@ void PostDetailController::_loadPostDetails()
     m_loading = true;
     emit loadingChanged();
     DatabaseHelper &db = DatabaseHelper::instance();
+    // The first lines of a long post are read first, and shown while the
+    // whole of it is read.
+    whenFinished(this, db.getPostOpening(m_postId, kOpeningLength),
+        [this](const PostOpening &opening) { showOpening(opening); });
     // Each step continues only while this screen exists; a post id with no
     // post ends the loading here and the progress indicator stays.
     whenFinished(this, db.getPostDetailsById(m_postId), [this](std::optional<Post> post) {
@@ -116,8 +120,26 @@ void PostDetailController::_loadPostDetails()
     });
 }
 
+void PostDetailController::showOpening(const PostOpening &opening)
+{
+    // Already read whole, or short enough to wait for.
+    if (m_post || !opening.found || opening.wholeText || opening.text.isEmpty())
+        return;
+    // The title and the first lines alone: no neighbours, attachments,
+    // copying or search until the rest is in.
+    m_openingTitle = opening.title;
+    m_text = PostText::make(opening.text, opening.textEntities);
+    _buildHighlightedText();
+    m_loading = false;
+    emit postChanged();
+    emit loadingChanged();
+}
+
 void PostDetailController::applyLoaded(std::optional<Post> post, std::optional<PostLink> previous, std::optional<PostLink> next)
 {
+    // The first lines were shown already: the search box was handed the
+    // query then, and what the reader typed since stands.
+    const bool openingShown = !m_loading;
     m_attachments = post->postFiles.value_or(QList<PostFile>());
     m_post = std::move(post);
     m_builtFrom.reset();
@@ -141,9 +163,12 @@ void PostDetailController::applyLoaded(std::optional<Post> post, std::optional<P
     }
     m_loading = false;
     emit postChanged();
-    emit loadingChanged();
-    if (!m_searchQuery.isEmpty())
-        _searchInPost(m_searchQuery);
+    if (!openingShown)
+        emit loadingChanged();
+    const std::optional<QString> query
+        = openingShown ? std::exchange(m_pendingQuery, std::nullopt) : std::optional<QString>(m_searchQuery);
+    if (query && !query->isEmpty())
+        _searchInPost(*query);
     else
         _buildHighlightedText();
     if (m_initialScrollPosition > 0)
@@ -162,9 +187,9 @@ void PostDetailController::indexArrived()
 
 void PostDetailController::_searchInPost(const QString &query)
 {
-    if (m_indexPending && m_post && !query.isEmpty()) {
-        // Searched as soon as the folded words are in; the last query
-        // typed wins.
+    if ((m_indexPending || (!m_post && m_text)) && !query.isEmpty()) {
+        // Searched as soon as the whole post and its folded words are in;
+        // the last query typed wins.
         m_pendingQuery = query;
         return;
     }
@@ -212,7 +237,7 @@ void PostDetailController::_navigateToPreviousSearchResult()
 
 void PostDetailController::_buildHighlightedText()
 {
-    if (!m_post || !m_text)
+    if (!m_text)
         return;
     const StyleTheme theme = m_theme ? *m_theme : currentStyleTheme();
     const bool highlighted = !m_query.isEmpty() && !m_matches.isEmpty();

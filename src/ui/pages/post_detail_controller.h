@@ -62,7 +62,7 @@ public:
     ~PostDetailController() override;
 
     bool loading() const { return m_loading; }
-    QString title() const { return m_post ? m_post->Title : QString(); }
+    QString title() const { return m_post ? m_post->Title : m_openingTitle; }
     bool canCopy() const { return m_post && !m_post->Body.isEmpty(); }
     bool hasAttachments() const { return !m_attachments.isEmpty(); }
     QVariantList attachments() const;
@@ -80,7 +80,7 @@ public:
     std::shared_ptr<const PostParagraphs> postParagraphs() const { return m_paragraphs; }
     // Whether a query typed now is searched at once (the folded words of a
     // long post are made on a worker first).
-    bool searchReady() const { return !m_indexPending; }
+    bool searchReady() const { return m_post && !m_indexPending; }
     bool showBackToTop() const { return m_showBackToTop; }
     double lastScrollOffset() const { return m_lastScrollOffset; }
     const std::optional<Post> &post() const { return m_post; }
@@ -121,6 +121,7 @@ signals:
 private:
     void _buildHighlightedText();
     void indexArrived();
+    void showOpening(const PostOpening &opening);
     void applyLoaded(std::optional<Post> post, std::optional<PostLink> previous, std::optional<PostLink> next);
 
     qint64 m_postId = 0;
@@ -149,6 +150,9 @@ private:
     int m_currentMatch = -1;
     // A post longer than this has its folded words made on a worker.
     static constexpr int kSearchOnWorkerLength = 64 * 1024;
+    // The first lines of a longer post are shown while the rest is read.
+    static constexpr int kOpeningLength = 32 * 1024;
+    QString m_openingTitle;
     bool m_indexPending = false;
     std::optional<QString> m_pendingQuery;
     bool m_showBackToTop = false;

@@ -251,6 +251,32 @@ bool PostParagraphs::sameTextAs(const StyledParagraphs &other) const
     return o && o->m_post == m_post;
 }
 
+bool PostParagraphs::extends(const StyledParagraphs &before) const
+{
+    const auto *o = dynamic_cast<const PostParagraphs *>(&before);
+    if (!o)
+        return false;
+    const QString &start = o->m_post->text;
+    const QString &text = m_post->text;
+    // Whole lines: the start ends where a line of the body ends.
+    if (start.size() > text.size() || (start.size() < text.size() && text[start.size()] != u'\n')
+        || QStringView(text).left(start.size()) != start)
+        return false;
+    const QList<PostText::Row> &a = o->m_post->rows, &b = m_post->rows;
+    if (a.size() > b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].start != b[i].start || a[i].end != b[i].end || (a[i].embed < 0) != (b[i].embed < 0))
+            return false;
+        if (a[i].embed >= 0) {
+            const Embedded &x = o->m_post->embeds[a[i].embed], &y = m_post->embeds[b[i].embed];
+            if (x.kind != y.kind || x.url != y.url || x.rightToLeft != y.rightToLeft)
+                return false;
+        }
+    }
+    return true;
+}
+
 QList<int> PostParagraphs::currentMatchRows() const
 {
     QList<int> rows;

@@ -66,7 +66,8 @@ public:
     Embedded embedded(int row) const override;
     QPair<int, int> anchor(const QString &key) const override;
     bool sameTextAs(const StyledParagraphs &other) const override;
-    bool extends(const StyledParagraphs &) const override { return false; }
+    // Whether `before` shows the first lines of this post, in the same rows.
+    bool extends(const StyledParagraphs &before) const override;
     std::optional<QList<int>> metricsChangedFrom(const StyledParagraphs &before) const override;
     // The rows of the matches before and now (of the current ones alone
     // when only the current match moved); any row after a change of theme.
