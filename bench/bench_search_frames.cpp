@@ -1,13 +1,21 @@
 // The interface's frame times while the search's side index builds.
 //
 // The window shows the home page (where a user is when the program builds
-// the index after start-up) and asks for a frame every 16 ms. The intervals
-// between frames on screen are measured first with nothing in the
-// background, then for the whole build (a fresh side database in a
-// temporary folder), and printed side by side with their ratio.
+// the index after start-up) and asks for a frame every 16 ms. A fresh side
+// database (in a temporary folder) is built, and the build is paused and
+// let run in turns of a few seconds, so that the frames with the builder
+// running and those with it waiting are measured side by side, under the
+// same load from the rest of the machine. Printed: frame intervals of both
+// (min, median, p99, max, over 50 ms) with their ratio, how far the build
+// got while it was let run, this process's CPU time in each kind of turn
+// (the difference is the builder's) and the CPU time the rest of the
+// machine used meanwhile, in cores.
 //
-// Run: build/bench/bench_search_frames --database <large>/qelna.db [--idle 10]
-//   (QT_QPA_PLATFORM defaults to offscreen; xcb on an X display works too)
+// Run: build/bench/bench_search_frames --database <large>/qelna.db
+//        [--turn 3] [--build 120] [--priority idle|normal]
+//   (QT_QPA_PLATFORM defaults to offscreen; xcb on an X display works too.
+//   --priority normal starts the builder at normal priority instead of the
+//   program's idle priority: the most it can take from the interface.)
 
 #include "app_startup.h"
 #include "bench_frame.h"
@@ -31,6 +39,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(VelorinPlugin)
 
@@ -84,6 +94,38 @@ QList<double> measure(QQuickWindow *window, const std::function<bool()> &running
     return intervals;
 }
 
+// CPU time (s) of this process, and of the whole machine (busy, all cores).
+double processCpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double machineCpu()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // cpu  user nice system idle iowait irq softirq steal ...
+    const QList<QByteArray> f = stat.readLine().simplified().split(' ');
+    double busy = 0;
+    for (qsizetype i = 1; i < f.size() && i <= 8; ++i)
+        if (i != 4 && i != 5)
+            busy += f.at(i).toDouble();
+    return busy / double(sysconf(_SC_CLK_TCK));
+}
+
+// What one kind of turn added up to.
+struct Turns
+{
+    QList<double> intervals;
+    double seconds = 0, ownCpu = 0, machine = 0;
+    int progress = 0; // percentage points of the build made during these turns
+    int count = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -95,10 +137,12 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("database"), QStringLiteral("Content database to read in place."),
                            QStringLiteral("file")},
-        {QStringLiteral("idle"), QStringLiteral("Seconds measured with nothing in the background."),
-            QStringLiteral("s"), QStringLiteral("10")},
+        {QStringLiteral("turn"), QStringLiteral("Seconds of each turn, running or waiting."),
+            QStringLiteral("s"), QStringLiteral("3")},
         {QStringLiteral("build"), QStringLiteral("Seconds of the build measured at most (0: all of it)."),
-            QStringLiteral("s"), QStringLiteral("0")}});
+            QStringLiteral("s"), QStringLiteral("0")},
+        {QStringLiteral("priority"), QStringLiteral("The builder's priority: idle (as shipped) or normal."),
+            QStringLiteral("p"), QStringLiteral("idle")}});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("database"))) {
         std::fprintf(stderr, "--database <large content database> is needed\n");
@@ -118,6 +162,8 @@ int main(int argc, char *argv[])
     }
     // A fresh side database: the whole build is measured.
     SearchIndex::setDirectory(data.filePath(QStringLiteral("search")));
+    const bool normal = parser.value(QStringLiteral("priority")) == u"normal";
+    SearchIndex::setBuildPriorityForTesting(normal ? QThread::NormalPriority : QThread::IdlePriority);
     AppStartup::prepare();
 
     QQmlApplicationEngine engine;
@@ -129,41 +175,83 @@ int main(int argc, char *argv[])
     DatabaseHelper::instance().database().waitForFinished();
     waitForFrameAfter(window, [] { return true; });
 
-    QElapsedTimer idleClock;
-    idleClock.start();
-    const qint64 idleMs = parser.value(QStringLiteral("idle")).toLongLong() * 1000;
-    const Figures idle = figuresOf(measure(window, [&] { return idleClock.elapsed() < idleMs; }));
+    const qint64 turnMs = qMax<qint64>(500, parser.value(QStringLiteral("turn")).toDouble() * 1000);
+    const qint64 buildMs = parser.value(QStringLiteral("build")).toLongLong() * 1000;
+    auto loadNow = [] {
+        QFile f(QStringLiteral("/proc/loadavg"));
+        return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray("?");
+    };
+    const QByteArray loadBefore = loadNow();
 
     SearchIndex &index = SearchIndex::instance();
     QElapsedTimer buildClock;
     buildClock.start();
     index.ensure();
-    bool started = false; // the builder thread sets the state once it runs
-    const qint64 buildMs = parser.value(QStringLiteral("build")).toLongLong() * 1000;
-    const Figures building = figuresOf(measure(window, [&] {
-        const bool now = index.state() == SearchIndex::Building;
-        started = started || now;
-        if (buildMs > 0 && buildClock.elapsed() >= buildMs)
-            return false;
-        return started ? now : buildClock.elapsed() < 30000;
-    }));
+    if (!waitForFrameAfter(
+            window, [&] { return index.state() == SearchIndex::Building; }, 30000)) {
+        std::fprintf(stderr, "the index did not start building\n");
+        return 1;
+    }
+
+    Turns running, waiting;
+    int notStopped = 0; // waiting turns the builder did not reach its stop in 10 s for
+    auto building = [&] { return index.state() == SearchIndex::Building; };
+    while (building() && (buildMs <= 0 || buildClock.elapsed() < buildMs)) {
+        for (Turns *turn : {&running, &waiting}) {
+            const bool pause = turn == &waiting;
+            SearchIndex::pauseBuildForTesting(pause);
+            // A paused build stops between two pieces: measured from then on.
+            if (pause
+                && !waitForFrameAfter(
+                    window, [&] { return SearchIndex::buildWaitingForTesting() || !building(); }, 10000))
+                ++notStopped;
+            const int progress = index.progress();
+            const double own = processCpu(), machine = machineCpu();
+            QElapsedTimer clock;
+            clock.start();
+            turn->intervals += measure(window, [&] { return clock.elapsed() < turnMs && building(); });
+            turn->seconds += double(clock.elapsed()) / 1000;
+            turn->ownCpu += processCpu() - own;
+            turn->machine += machineCpu() - machine;
+            turn->progress += index.progress() - progress;
+            ++turn->count;
+        }
+    }
+    SearchIndex::pauseBuildForTesting(false);
     const double buildS = double(buildClock.elapsed()) / 1000;
     const bool whole = index.state() != SearchIndex::Building;
     const int reached = index.progress();
 
-    std::printf("frame intervals on the home page, a frame asked for every 16 ms (%s)\n",
-        qPrintable(QGuiApplication::platformName()));
+    const Figures run = figuresOf(running.intervals), wait = figuresOf(waiting.intervals);
+    std::printf(
+        "frame intervals on the home page, a frame asked for every 16 ms (%s), builder at %s priority\n",
+        qPrintable(QGuiApplication::platformName()), normal ? "normal" : "idle");
+    std::printf("turns of %.1f s, %d running and %d waiting, one after the other\n", double(turnMs) / 1000,
+        running.count, waiting.count);
     std::printf("%-24s %7s %8s %8s %8s %8s %8s\n", "", "frames", "min ms", "median", "p99", "max", "> 50 ms");
     auto row = [](const char *name, const Figures &f) {
         std::printf("%-24s %7lld %8.1f %8.1f %8.1f %8.1f %8lld\n", name, static_cast<long long>(f.frames),
             f.min, f.median, f.p99, f.max, static_cast<long long>(f.over50));
     };
-    row("idle", idle);
-    row("while the index builds", building);
-    std::printf("%-24s %7s %8.2f %8.2f %8.2f %8.2f\n", "building / idle", "", building.min / idle.min,
-        building.median / idle.median, building.p99 / idle.p99, building.max / idle.max);
+    row("builder waiting", wait);
+    row("builder running", run);
+    std::printf("%-24s %7s %8.2f %8.2f %8.2f %8.2f\n", "running / waiting", "", run.min / wait.min,
+        run.median / wait.median, run.p99 / wait.p99, run.max / wait.max);
+    auto cpu = [](const char *name, const Turns &t) {
+        const double s = qMax(0.001, t.seconds);
+        std::printf(
+            "%-24s %6.1f s: this process %.2f cores, the rest of the machine %.2f cores, build +%d %%\n",
+            name, t.seconds, t.ownCpu / s, qMax(0.0, t.machine - t.ownCpu) / s, t.progress);
+    };
+    if (notStopped > 0)
+        std::printf(
+            "(in %d waiting turns the builder had not stopped within 10 s: measured anyway)\n", notStopped);
+    cpu("builder waiting", waiting);
+    cpu("builder running", running);
+    std::printf(
+        "load average before: %s\nload average after:  %s\n", loadBefore.constData(), loadNow().constData());
     if (whole)
-        std::printf("index build: %.1f s, state %d\n", buildS, int(index.state()));
+        std::printf("index build: %.1f s with the waiting turns, state %d\n", buildS, int(index.state()));
     else
         std::printf("index build: measured for its first %.1f s, %d %% done by then\n", buildS, reached);
     index.resetForTesting(); // stops a build still running

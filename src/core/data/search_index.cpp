@@ -222,6 +222,9 @@ SearchSide &searchSide()
 std::atomic<quint64> g_generation{1};
 std::atomic<int> g_answered{0};
 std::atomic<int> g_holdAt{-1};
+std::atomic<bool> g_pause{false};
+std::atomic<bool> g_waiting{false};
+std::atomic<QThread::Priority> g_priority{QThread::IdlePriority};
 
 // A trigram as an FTS5 phrase: in double quotes, inner quotes doubled.
 QString phrase(const QString &trigram)
@@ -307,7 +310,7 @@ void SearchIndex::ensure()
     m_thread = QThread::create([this, contentPath] { build(contentPath); });
     m_thread->setObjectName(QStringLiteral("SearchIndexBuilder"));
     // Idle priority: the build only uses what nothing else wants.
-    m_thread->start(QThread::IdlePriority);
+    m_thread->start(g_priority.load());
 }
 
 void SearchIndex::waitForIdle()
@@ -350,6 +353,21 @@ void SearchIndex::markDamaged()
 void SearchIndex::holdBuildForTesting(int percent)
 {
     g_holdAt = percent;
+}
+
+void SearchIndex::pauseBuildForTesting(bool pause)
+{
+    g_pause = pause;
+}
+
+bool SearchIndex::buildWaitingForTesting()
+{
+    return g_waiting.load();
+}
+
+void SearchIndex::setBuildPriorityForTesting(QThread::Priority priority)
+{
+    g_priority = priority;
 }
 
 QList<std::pair<int, int>> SearchIndex::pieces(QByteArrayView utf8, int pieceBytes, int overlap)
@@ -531,6 +549,12 @@ void SearchIndex::build(const QString &contentPath)
                 if (!split)
                     pieces.push_back({0, bytes});
                 for (const Piece &piece : pieces) {
+                    if (g_pause.load(std::memory_order_relaxed)) {
+                        g_waiting = true;
+                        while (g_pause.load() && !m_stop)
+                            QThread::msleep(5);
+                        g_waiting = false;
+                    }
                     const qint64 c = tables.next++;
                     sqlite3_bind_int64(tables.text.get(), 1, c);
                     sqlite3_bind_text(tables.text.get(), 2,

@@ -78,6 +78,12 @@ public:
     // Screenshots: a build that starts while `percent` is 0..100 reports
     // that progress and waits until this is called again with -1.
     static void holdBuildForTesting(int percent);
+    // Benchmarks: while paused, a running build waits between two pieces
+    // of text; buildWaitingForTesting() says it does. The priority is the
+    // one the next build starts with (default: idle).
+    static void pauseBuildForTesting(bool pause);
+    static bool buildWaitingForTesting();
+    static void setBuildPriorityForTesting(QThread::Priority priority);
     // The pieces [start, start + length) of a UTF-8 text that is indexed in
     // pieces of about `pieceBytes` bytes sharing `overlap` characters; none
     // when it is indexed whole (it fits in one, or holds a NUL or ill-formed
