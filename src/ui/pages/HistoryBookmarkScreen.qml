@@ -77,6 +77,8 @@ Page {
                     required property int index
                     objectName: modelData.name
                     Accessible.name: ContextExtension.translate(modelData.key)
+                    // The ring when the keyboard is on it (the style's own mark is faint).
+                    FocusMark {}
                     // The icon and the name, centred in the tab.
                     contentItem: Item {
                         implicitWidth: tabRow.implicitWidth
