@@ -7,8 +7,8 @@
 // running and those with it waiting are measured side by side, under the
 // same load from the rest of the machine. Printed: frame intervals of both
 // (min, median, p99, max, over 50 ms) with their ratio, how far the build
-// got while it was let run, this process's CPU time in each kind of turn
-// (the difference is the builder's) and the CPU time the rest of the
+// got while it was let run, the CPU time of this process and of its
+// builder thread in each kind of turn and the CPU time the rest of the
 // machine used meanwhile, in cores.
 //
 // Run: build/bench/bench_search_frames --database <large>/qelna.db
@@ -117,11 +117,34 @@ double machineCpu()
     return busy / double(sysconf(_SC_CLK_TCK));
 }
 
+// CPU time (s) of the builder's thread ("SearchIndexBuilder", cut to 15
+// characters by the system), 0 when it is not running.
+double builderCpu()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly)
+            || !QByteArrayLiteral("SearchIndexBuilder").startsWith(comm.readAll().trimmed()))
+            continue;
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // After the name in parentheses: state is field 3, utime 14, stime 15.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 13)
+            return 0;
+        return (f.at(11).toDouble() + f.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
+
 // What one kind of turn added up to.
 struct Turns
 {
     QList<double> intervals;
-    double seconds = 0, ownCpu = 0, machine = 0;
+    double seconds = 0, ownCpu = 0, builder = 0, machine = 0;
     int progress = 0; // percentage points of the build made during these turns
     int count = 0;
 };
@@ -206,12 +229,13 @@ int main(int argc, char *argv[])
                     window, [&] { return SearchIndex::buildWaitingForTesting() || !building(); }, 10000))
                 ++notStopped;
             const int progress = index.progress();
-            const double own = processCpu(), machine = machineCpu();
+            const double own = processCpu(), machine = machineCpu(), builder = builderCpu();
             QElapsedTimer clock;
             clock.start();
             turn->intervals += measure(window, [&] { return clock.elapsed() < turnMs && building(); });
             turn->seconds += double(clock.elapsed()) / 1000;
             turn->ownCpu += processCpu() - own;
+            turn->builder += qMax(0.0, builderCpu() - builder);
             turn->machine += machineCpu() - machine;
             turn->progress += index.progress() - progress;
             ++turn->count;
@@ -239,9 +263,9 @@ int main(int argc, char *argv[])
         run.median / wait.median, run.p99 / wait.p99, run.max / wait.max);
     auto cpu = [](const char *name, const Turns &t) {
         const double s = qMax(0.001, t.seconds);
-        std::printf(
-            "%-24s %6.1f s: this process %.2f cores, the rest of the machine %.2f cores, build +%d %%\n",
-            name, t.seconds, t.ownCpu / s, qMax(0.0, t.machine - t.ownCpu) / s, t.progress);
+        std::printf("%-24s %6.1f s: this process %.2f cores (its builder %.2f), the rest of the machine"
+                    " %.2f cores, build +%d %%\n",
+            name, t.seconds, t.ownCpu / s, t.builder / s, qMax(0.0, t.machine - t.ownCpu) / s, t.progress);
     };
     if (notStopped > 0)
         std::printf(

@@ -130,6 +130,7 @@ private slots:
     }
     void cleanup()
     {
+        SearchIndex::pauseBuildForTesting(false);
         SearchIndex::instance().resetForTesting();
         SearchIndex::setDirectory(QString());
         FixtureDatabase::uninstall();
@@ -505,6 +506,53 @@ private slots:
         QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
         QCOMPARE(search(u"newer"_s, u"en"_s, DatabaseHelper::SearchPath::Best).size(), 1);
         QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+    }
+
+    // The benchmark of the interface's frames pauses the build: it waits
+    // between two pieces, says so, and goes on (or stops) when told.
+    void pausedBuildWaits_data()
+    {
+        QTest::addColumn<bool>("stopWhilePaused");
+        QTest::newRow("resumed") << false;
+        QTest::newRow("stopped while paused") << true;
+    }
+
+    void pausedBuildWaits()
+    {
+        QFETCH(bool, stopWhilePaused);
+        QString sql = FixtureDatabase::languages()
+            + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,"
+              u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
+              u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
+              u" LanguageId) VALUES "_s;
+        for (int i = 1; i <= 20; ++i)
+            sql += u"(%1, 1, 'Post', '%2 %1', '2024-03-05', NULL, 3)%3"_s.arg(i)
+                       .arg(i == 7 ? u"paused"_s : u"x"_s)
+                       .arg(i == 20 ? u";"_s : u","_s);
+        FixtureDatabase::install(env->path(), sql);
+        DatabaseHelper::instance().database().waitForFinished();
+        SearchIndex &index = SearchIndex::instance();
+        SearchIndex::pauseBuildForTesting(true);
+        index.ensure();
+        QTRY_VERIFY(SearchIndex::buildWaitingForTesting());
+        QTest::qWait(50);
+        QCOMPARE(index.state(), SearchIndex::Building);
+        QVERIFY(SearchIndex::buildWaitingForTesting());
+        QVERIFY(!QFile::exists(SearchIndex::indexPath()));
+        if (stopWhilePaused) {
+            index.resetForTesting(); // returns: the waiting build sees the stop
+            QVERIFY(index.state() != SearchIndex::Ready);
+            QVERIFY(!QFile::exists(SearchIndex::indexPath()));
+        } else {
+            SearchIndex::pauseBuildForTesting(false);
+            index.waitForIdle();
+            QCoreApplication::processEvents();
+            QCOMPARE(index.state(), SearchIndex::Ready);
+            const int before = SearchIndex::answeredByIndex();
+            QCOMPARE(search(u"paused"_s, u"en"_s, DatabaseHelper::SearchPath::Best).size(), 1);
+            QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+        }
+        QVERIFY(!SearchIndex::buildWaitingForTesting());
     }
 
     // A side database that is damaged (on disk, or found so by a search)

@@ -554,6 +554,8 @@ void SearchIndex::build(const QString &contentPath)
                         while (g_pause.load() && !m_stop)
                             QThread::msleep(5);
                         g_waiting = false;
+                        if (m_stop)
+                            throw AppError(QStringLiteral("stopped"));
                     }
                     const qint64 c = tables.next++;
                     sqlite3_bind_int64(tables.text.get(), 1, c);
