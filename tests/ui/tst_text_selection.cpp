@@ -1,8 +1,10 @@
 #include "app_startup.h"
 #include "fixture_database.h"
 #include "pages/post_detail_controller.h"
+#include "pages/post_paragraphs.h"
 #include "root_window.h"
 #include "test_env.h"
+#include "widgets/styled_text_model.h"
 #include "widgets/text_selection.h"
 
 #include <QClipboard>
@@ -10,6 +12,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardItemModel>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <utility>
@@ -196,6 +199,67 @@ INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1
         // A click clears it again.
         QTest::mouseClick(window, Qt::LeftButton, {}, at(screen, 1, 3));
         QVERIFY(!selection(screen)->hasSelection());
+    }
+
+    // Rows added after the selection (the rest of a long post arriving
+    // after its first lines) keep it as it was; rows added before or
+    // inside it move its text, and drop it.
+    void rowsAddedAfterTheSelectionKeepIt_data()
+    {
+        QTest::addColumn<int>("anchorRow");
+        QTest::addColumn<int>("endRow");
+        QTest::addColumn<int>("insertAt");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("after the last row") << 1 << 2 << 5 << true;
+        QTest::newRow("right after its end") << 1 << 2 << 3 << true;
+        QTest::newRow("right after its anchor, selected upwards") << 2 << 1 << 3 << true;
+        QTest::newRow("inside it") << 1 << 2 << 2 << false;
+        QTest::newRow("inside it, selected upwards") << 2 << 1 << 2 << false;
+        QTest::newRow("before it") << 1 << 2 << 0 << false;
+    }
+    void rowsAddedAfterTheSelectionKeepIt()
+    {
+        QFETCH(int, anchorRow);
+        QFETCH(int, endRow);
+        QFETCH(int, insertAt);
+        QFETCH(bool, kept);
+        QStandardItemModel model;
+        model.setItemRoleNames({{Qt::DisplayRole, "text"}});
+        for (const QString &p : kParagraphs)
+            model.appendRow(new QStandardItem(p));
+        TextSelection selection;
+        selection.setModel(&model);
+        selection.start(anchorRow, 5);
+        selection.extend(endRow, 3);
+        const QString selected = selection.selectedText();
+        QVERIFY(!selected.isEmpty());
+        model.insertRow(insertAt, new QStandardItem(u"Added."_s));
+        QCOMPARE(selection.hasSelection(), kept);
+        QCOMPARE(selection.selectedText(), kept ? selected : QString());
+    }
+
+    // A long post's first lines are shown while the rest is read: a
+    // selection made in them stays when the rest comes, and goes with
+    // another text.
+    void selectionInTheOpeningStaysWhenTheWholePostComes()
+    {
+        const QString body = longBody();
+        const int cut = int(body.indexOf(u"Line 10 "_s)) - 1; // a line feed
+        StyledTextModel model;
+        model.showParagraphs(
+            std::make_shared<PostParagraphs>(PostText::make(body.left(cut), std::nullopt), StyleTheme{}));
+        TextSelection selection;
+        selection.setModel(&model);
+        selection.start(2, 5);
+        selection.extend(4, 4);
+        QCOMPARE(selection.selectedText(), u"2 of a long text.\nLine 3 of a long text.\nLine"_s);
+        model.showParagraphs(
+            std::make_shared<PostParagraphs>(PostText::make(body, std::nullopt), StyleTheme{}));
+        QVERIFY(model.rowCount() > 10);
+        QCOMPARE(selection.selectedText(), u"2 of a long text.\nLine 3 of a long text.\nLine"_s);
+        model.showParagraphs(std::make_shared<PostParagraphs>(
+            PostText::make(kParagraphs.join(u'\n'), std::nullopt), StyleTheme{}));
+        QVERIFY(!selection.hasSelection());
     }
 
     // Dragging below the view scrolls it and the selection follows.

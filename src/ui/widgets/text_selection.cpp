@@ -18,8 +18,14 @@ void TextSelection::setModel(QAbstractItemModel *model)
         // Another text: the old selection means nothing there. A restyle
         // (highlights, theme) keeps the rows and the selection.
         auto drop = [this] { clear(); };
+        // Rows added after it (the rest of a long text coming in after its
+        // first lines) leave its rows and offsets as they were.
+        auto added = [this](const QModelIndex &, int first, int) {
+            if (first <= std::max(m_anchorRow, m_endRow))
+                clear();
+        };
         m_connections << connect(model, &QAbstractItemModel::modelReset, this, drop)
-                      << connect(model, &QAbstractItemModel::rowsInserted, this, drop)
+                      << connect(model, &QAbstractItemModel::rowsInserted, this, added)
                       << connect(model, &QAbstractItemModel::rowsRemoved, this, drop)
                       << connect(model, &QAbstractItemModel::rowsMoved, this, drop);
     }
