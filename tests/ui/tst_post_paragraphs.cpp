@@ -1,7 +1,10 @@
 #include "app_startup.h"
+#include "app_theme.h"
+#include "data/database_helper.h"
 #include "fixture_database.h"
 #include "pages/post_detail_controller.h"
 #include "pages/post_paragraphs.h"
+#include "providers/theme_provider.h"
 #include "test_env.h"
 #include "widgets/styled_text_model.h"
 
@@ -184,6 +187,48 @@ private slots:
         QCOMPARE(reset.size(), extends ? 0 : 1);
         QCOMPARE(inserted.size(), extends ? 1 : 0);
         QCOMPARE(model.rowCount(), whole->count());
+    }
+
+    // A theme switch while a long post's first lines are shown (the rest
+    // still on its way) gives them the new look at once; the whole post
+    // keeps it.
+    void themeSwitchWhileTheOpeningIsShown()
+    {
+        TestEnv env;
+        ThemeProvider::instance()->toggleTheme(ThemeProvider::Light);
+        FixtureDatabase::install(env.path(),
+            FixtureDatabase::languages()
+                + u"INSERT INTO Post VALUES (1, 'Long', 10, '%1', '2024-03-05', "
+                  "NULL, 1, 0, 1, 1, 0);"_s.arg(longBody()));
+        {
+            PostDetailController c;
+            c.setProperty("postId", 1);
+            c.componentComplete();
+            // The neighbours are read once the worker is let go: the whole
+            // post waits for them.
+            auto gate = std::make_shared<QSemaphore>();
+            DatabaseHelper::instance().run<int>([gate](sqlite3 *) {
+                gate->acquire();
+                return 0;
+            });
+            auto release = qScopeGuard([gate] { gate->release(); });
+            QTRY_VERIFY(!c.loading());
+            QVERIFY(!c.post());
+            const QColor light = AppTheme::instance()->current().colorScheme.onSurface;
+            QCOMPARE(c.postParagraphs()->pieces(0).first().style.color, std::optional<QColor>(light));
+            ThemeProvider::instance()->toggleTheme(ThemeProvider::Dark);
+            QTRY_VERIFY(!AppTheme::instance()->isAnimating());
+            const QColor dark = AppTheme::instance()->current().colorScheme.onSurface;
+            QVERIFY(dark != light);
+            QTRY_COMPARE(c.postParagraphs()->pieces(0).first().style.color, std::optional<QColor>(dark));
+            QVERIFY(!c.post());
+            release.dismiss();
+            gate->release();
+            QTRY_VERIFY(c.post());
+            QCOMPARE(c.postParagraphs()->pieces(0).first().style.color, std::optional<QColor>(dark));
+        }
+        ThemeProvider::instance()->toggleTheme(ThemeProvider::Light);
+        FixtureDatabase::uninstall();
     }
 
     // A new search reports the rows of the old and the new matches alone;

@@ -21,7 +21,8 @@ PostDetailController::PostDetailController(QObject *parent)
     m_restyleTimer.setSingleShot(true);
     m_restyleTimer.setInterval(60);
     connect(&m_restyleTimer, &QTimer::timeout, this, [this] {
-        if (!m_theme && m_post)
+        // Also a long post's first lines, while the rest is read.
+        if (!m_theme && m_text)
             _buildHighlightedText();
     });
     AppTheme *theme = AppTheme::instance();
@@ -61,7 +62,7 @@ StyleTheme PostDetailController::currentStyleTheme()
 void PostDetailController::setStyleTheme(const StyleTheme &theme)
 {
     m_theme = theme;
-    if (m_post)
+    if (m_text)
         _buildHighlightedText();
 }
 
