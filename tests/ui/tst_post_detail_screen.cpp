@@ -2,6 +2,7 @@
 #include "root_window.h"
 #include "fixture_database.h"
 #include "app_theme.h"
+#include "data/database_helper.h"
 #include "pages/post_detail_controller.h"
 #include "providers/theme_provider.h"
 #include "services/history_manager.h"
@@ -15,6 +16,8 @@
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -47,7 +50,8 @@ INSERT INTO Post VALUES
 Another word there; last word.', '2024-03-05T10:00:00', NULL, 1, 0, 1, 1, 0),
   (3, 'Three', 10, '', '2024-03-04T10:00:00', NULL, 2, 0, 1, 1, 0),
   (7, 'Seven', 10, ')"_s + longBody + uR"(', '2024-03-06', NULL, 3, 0, 1, 1, 0),
-  (9, 'Nine', 11, ')"_s + unevenBody + uR"(', '2024-03-07', NULL, 1, 0, 1, 1, 0);
+  (9, 'Nine', 11, ')"_s + unevenBody + uR"(', '2024-03-07', NULL, 1, 0, 1, 1, 0),
+  (12, 'Twelve', 12, ')"_s + unevenBody + unevenBody + uR"(', '2024-03-08', NULL, 1, 0, 1, 1, 0);
 INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1, NULL, NULL, 1, 0),
   (11, 'Essays', '', '2024-01-01', NULL, 2, 0, 1, NULL, NULL, 1, 0);
 INSERT INTO PostFile VALUES (1, 5, 1, 'Recitation', 'https://files.example/a.mp3');
@@ -391,6 +395,51 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(scrollOffset(again) - saved) <= 0.5, 3000);
         QTest::qWait(100);
         const auto [row2, into2] = top(list2);
+        QCOMPARE(row2, row);
+        QVERIFY2(qAbs(into2 - into) <= 1, qPrintable(u"%1 vs %2"_s.arg(into2).arg(into)));
+    }
+
+    // A long post's first lines are shown while the rest of it is read:
+    // the rest coming in leaves the reader where they were in them.
+    void theRestOfALongPostKeepsTheReadersPlace()
+    {
+        QQuickItem *screen = open(12);
+        // The neighbours are read once the worker is let go: the whole post
+        // waits for them.
+        auto gate = std::make_shared<QSemaphore>();
+        DatabaseHelper::instance().run<int>([gate](sqlite3 *) {
+            gate->acquire();
+            return 0;
+        });
+        auto release = qScopeGuard([gate] { gate->release(); });
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        QVERIFY(!c->post());
+        QQuickItem *list = body(screen);
+        auto *blocks = list->property("blocks").value<StyledTextModel *>();
+        const int openingRows = blocks->rowCount();
+        auto top = [list] {
+            const double contentY = list->property("contentY").toDouble();
+            int row = -1;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, 10),
+                                      Q_ARG(qreal, contentY + 0.5));
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+            return std::pair(row, item ? contentY - item->y() : -1.0);
+        };
+        for (int i = 0; i < 8; ++i) {
+            QMetaObject::invokeMethod(list, "scrollBy", Q_ARG(QVariant, list->height() - 48));
+            QTest::qWait(5);
+        }
+        QTest::qWait(100);
+        const auto [row, into] = top();
+        QVERIFY2(row > 5 && row < openingRows, qPrintable(u"%1 of %2"_s.arg(row).arg(openingRows)));
+        release.dismiss();
+        gate->release();
+        QTRY_VERIFY(c->post());
+        QVERIFY(blocks->rowCount() > openingRows);
+        QTest::qWait(100);
+        const auto [row2, into2] = top();
         QCOMPARE(row2, row);
         QVERIFY2(qAbs(into2 - into) <= 1, qPrintable(u"%1 vs %2"_s.arg(into2).arg(into)));
     }
