@@ -274,14 +274,20 @@ private slots:
     void queryTypedWhileALongPostIsPreparedWaits_data()
     {
         QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("openingOnly"); // typed while only the first lines are in
         QTest::addColumn<int>("matches");
-        QTest::newRow("one query") << QStringList{u"river"_s} << 2000;
-        QTest::newRow("the last one wins") << QStringList{u"river"_s, u"rare phrase"_s} << 1;
-        QTest::newRow("cleared before the words are in") << QStringList{u"river"_s, QString()} << 0;
+        QTest::newRow("one query") << QStringList{u"river"_s} << false << 2000;
+        QTest::newRow("the last one wins") << QStringList{u"river"_s, u"rare phrase"_s} << false << 1;
+        QTest::newRow("cleared before the words are in") << QStringList{u"river"_s, QString()} << false << 0;
+        QTest::newRow("typed over the first lines") << QStringList{u"river"_s} << true << 2000;
+        QTest::newRow("typed over the first lines, the last one wins")
+            << QStringList{u"river"_s, u"rare phrase"_s} << true << 1;
+        QTest::newRow("cleared over the first lines") << QStringList{u"river"_s, QString()} << true << 0;
     }
     void queryTypedWhileALongPostIsPreparedWaits()
     {
         QFETCH(QStringList, typed);
+        QFETCH(bool, openingOnly);
         QFETCH(int, matches);
         TestEnv env;
         const QString body = longBody();
@@ -300,12 +306,27 @@ private slots:
                 pool->start([&gate] { gate.acquire(); });
             auto release = qScopeGuard([&] { gate.release(busy); });
             c.componentComplete();
+            // The neighbours are read once the database worker is let go:
+            // until then only the first lines are in.
+            auto dbGate = std::make_shared<QSemaphore>();
+            if (openingOnly)
+                DatabaseHelper::instance().run<int>([dbGate](sqlite3 *) {
+                    dbGate->acquire();
+                    return 0;
+                });
+            auto releaseDb = qScopeGuard([dbGate] { dbGate->release(); });
             QTRY_VERIFY(!c.loading());
+            if (openingOnly)
+                QVERIFY(!c.post());
             QVERIFY(!c.searchReady());
             for (const QString &q : typed) {
                 c._searchInPost(q);
                 QCOMPARE(c.matchCount(), 0);
             }
+            releaseDb.dismiss();
+            dbGate->release();
+            QTRY_VERIFY(c.post());
+            QCOMPARE(c.matchCount(), 0);
             QVERIFY(!c.searchReady());
             release.dismiss();
             gate.release(busy);
