@@ -236,13 +236,19 @@ private slots:
             << qint64(12) << 20 << true << u"سطر یک\nدو"_s << false << 0;
         QTest::newRow("no whole line within the limit") << qint64(12) << 8 << true << QString() << false << 0;
         QTest::newRow("no such post") << qint64(1000) << 100 << false << QString() << false << 0;
+        // Four bytes each, two UTF-16 units: the limit falls inside the third.
+        QTest::newRow("a character outside the basic plane cut")
+            << qint64(13) << 14 << true << u"\U0001F600\U0001F600"_s << false << 0;
+        QTest::newRow("lines ending in CR LF") << qint64(14) << 7 << true << u"ab\r"_s << false << 0;
     }
     void openingOfAPost()
     {
         QFETCH(qint64, post);
         QFETCH(int, maxUnits);
         install(kCategories + kPosts
-            + u"INSERT INTO Post VALUES (12, 'Lines', 10, 'سطر یک\nدو\nسه چهار', '2024-03-05', NULL, 9, 0, 1, 1, 0);"_s);
+            + u"INSERT INTO Post VALUES (12, 'Lines', 10, 'سطر یک\nدو\nسه چهار', '2024-03-05', NULL, 9, 0, 1, 1, 0),"
+              "(13, 'Faces', 10, '\U0001F600\U0001F600\n\U0001F600\U0001F600\nx', '2024-03-05', NULL, 10, 0, 1, 1, 0),"
+              "(14, 'CR LF', 10, 'ab\r\ncd\r\nef', '2024-03-05', NULL, 11, 0, 1, 1, 0);"_s);
         const PostOpening opening = db.getPostOpening(post, maxUnits).result();
         QTEST(opening.found, "found");
         QTEST(opening.text, "text");
