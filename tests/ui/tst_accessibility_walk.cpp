@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <utility>
@@ -283,9 +284,14 @@ class TestAccessibilityWalk : public QObject
     // The window once it holds still: two grabs in a row alike, so that
     // ripples, colour changes and focus moves made a turn of the event
     // loop later (a sheet taking the keyboard back) are over whatever the
-    // machine's speed; after 3 s the last grab stands.
+    // machine's speed; after 3 s the last grab stands. The window draws its
+    // own frame first: a grab made before that can leave the software
+    // renderer's picture without the change (a focus ring never drawn).
     QImage stillGrab()
     {
+        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+        window->update();
+        drawn.wait(3000);
         QImage last = window->grabWindow();
         for (QDeadlineTimer deadline(3000); !deadline.hasExpired();) {
             QTest::qWait(40);
