@@ -551,31 +551,35 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
         QQuickItem *page = openView(view);
         QVERIFY(page);
         QTRY_VERIFY(visibleItems(page, item).size() >= 2);
-        const QList<QQuickItem *> all = visibleItems(page, item);
+        QList<QQuickItem *> all;
         auto centre = [](QQuickItem *i) { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)); };
-        // Start where there is a card on the side the key goes to.
-        QQuickItem *from = nullptr;
-        for (QQuickItem *candidate : all) {
-            const QPointF c = centre(candidate);
-            const bool ahead = std::any_of(all.begin(), all.end(), [&](QQuickItem *other) {
-                const QPointF o = centre(other);
-                switch (key) {
-                case Qt::Key_Left:
-                    return qAbs(o.y() - c.y()) < 1 && o.x() < c.x() - 1;
-                case Qt::Key_Right:
-                    return qAbs(o.y() - c.y()) < 1 && o.x() > c.x() + 1;
-                case Qt::Key_Up:
-                    return o.y() < c.y() - 1;
-                default:
-                    return o.y() > c.y() + 1;
-                }
-            });
-            if (ahead) {
-                from = candidate;
-                break;
+        // Start where there is a card on the side the key goes to, once the
+        // view has placed its cards (under load in the sanitizer build, the
+        // first look after two cards showed found none below another).
+        auto start = [&]() -> QQuickItem * {
+            all = visibleItems(page, item);
+            for (QQuickItem *candidate : all) {
+                const QPointF c = centre(candidate);
+                const bool ahead = std::any_of(all.begin(), all.end(), [&](QQuickItem *other) {
+                    const QPointF o = centre(other);
+                    switch (key) {
+                    case Qt::Key_Left:
+                        return qAbs(o.y() - c.y()) < 1 && o.x() < c.x() - 1;
+                    case Qt::Key_Right:
+                        return qAbs(o.y() - c.y()) < 1 && o.x() > c.x() + 1;
+                    case Qt::Key_Up:
+                        return o.y() < c.y() - 1;
+                    default:
+                        return o.y() > c.y() + 1;
+                    }
+                });
+                if (ahead)
+                    return candidate;
             }
-        }
-        QVERIFY(from);
+            return nullptr;
+        };
+        QQuickItem *from = nullptr;
+        QTRY_VERIFY((from = start()));
         focusCard(from);
         QCOMPARE(marked(), from);
         const QPointF before = centre(from);
