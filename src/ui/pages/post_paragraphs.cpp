@@ -136,10 +136,8 @@ int PostText::rowAt(int offset) const
 
 PostParagraphs::PostParagraphs(std::shared_ptr<const PostText> post, const StyleTheme &theme,
     QList<std::pair<int, int>> matches, int current)
-    : m_post(std::move(post)), m_theme(theme), m_matches(std::move(matches)), m_current(current)
+    : m_post(std::move(post)), m_theme(theme), m_matches(std::move(matches), current)
 {
-    for (const auto &[start, end] : std::as_const(m_matches))
-        m_longestMatch = std::max(m_longestMatch, end - start);
 }
 
 QString PostParagraphs::text(int row) const
@@ -162,18 +160,6 @@ StyledParagraphs::Embedded PostParagraphs::embedded(int row) const
     if (row < 0 || row >= count() || m_post->rows[row].embed < 0)
         return {};
     return m_post->embeds[m_post->rows[row].embed];
-}
-
-TextEntity PostParagraphs::highlight(int index) const
-{
-    TextEntity e;
-    e.Id = -1;
-    e.EntityName = QStringLiteral("search_highlight");
-    e.EntityId = index;
-    e.Type = index == m_current ? QStringLiteral("current_highlight") : QStringLiteral("highlight");
-    e.Offset = m_matches[index].first;
-    e.Length = m_matches[index].second - m_matches[index].first;
-    return e;
 }
 
 QList<StyledPiece> PostParagraphs::pieces(int row) const
@@ -199,13 +185,12 @@ QList<StyledPiece> PostParagraphs::pieces(int row) const
         if (covers(at->entity.Offset, at->entity.Length))
             own.append(&*at);
     QList<TextEntity> highlights;
-    auto match = std::lower_bound(m_matches.cbegin(), m_matches.cend(), start - m_longestMatch,
-        [](const std::pair<int, int> &m, int offset) { return m.first < offset; });
-    for (; match != m_matches.cend() && match->first < end; ++match) {
+    auto match = m_matches.reachingFrom(start);
+    for (; match != m_matches.end() && match->first < end; ++match) {
         if (match->first >= length || match->second > length
             || !covers(match->first, match->second - match->first))
             continue;
-        highlights.append(highlight(int(match - m_matches.cbegin())));
+        highlights.append(m_matches.highlight(int(match - m_matches.begin())));
     }
     if (m_matches.isEmpty())
         std::sort(own.begin(), own.end(),
@@ -234,11 +219,8 @@ QList<StyledPiece> PostParagraphs::pieces(int row) const
 
 QPair<int, int> PostParagraphs::anchor(const QString &key) const
 {
-    if (!key.startsWith(u"match-"))
-        return {-1, -1};
-    bool ok = false;
-    const int index = QStringView(key).mid(6).toInt(&ok);
-    if (!ok || index < 0 || index >= m_matches.size() || m_matches[index].first > m_post->text.size())
+    const int index = m_matches.indexOfKey(key);
+    if (index < 0 || m_matches[index].first > m_post->text.size())
         return {-1, -1};
     const int offset = m_matches[index].first;
     const int row = m_post->rowAt(offset);
@@ -280,9 +262,10 @@ bool PostParagraphs::extends(const StyledParagraphs &before) const
 QList<int> PostParagraphs::currentMatchRows() const
 {
     QList<int> rows;
-    if (m_current < 0 || m_current >= m_matches.size())
+    const auto range = m_matches.currentRange();
+    if (!range)
         return rows;
-    const auto [start, end] = m_matches[m_current];
+    const auto [start, end] = *range;
     for (int row = m_post->rowAt(start); row < count() && m_post->rows[row].start < std::max(end, start + 1);
          ++row)
         rows.append(row);
@@ -319,8 +302,8 @@ std::optional<QList<int>> PostParagraphs::rowsChangedFrom(const StyledParagraphs
     if (!o || o->m_post != m_post || !(o->m_theme == m_theme))
         return std::nullopt;
     QList<int> rows;
-    if (o->m_matches.constData() == m_matches.constData() && o->m_matches.size() == m_matches.size()) {
-        if (o->m_current == m_current)
+    if (o->m_matches.sharesRangesWith(m_matches)) {
+        if (o->m_matches.current() == m_matches.current())
             return rows;
         rows = o->currentMatchRows() + currentMatchRows();
     } else {
@@ -346,7 +329,7 @@ QList<StyledPiece> PostParagraphs::wholePieces() const
         for (int i = 0; i < m_matches.size(); ++i) {
             keys.append(QStringLiteral("match-") + QString::number(i));
             if (m_matches[i].first < body.size() && m_matches[i].second <= body.size())
-                highlights.append(highlight(i));
+                highlights.append(m_matches.highlight(i));
         }
         QList<TextEntity> entities;
         std::merge(own.begin(), own.end(), highlights.begin(), highlights.end(), std::back_inserter(entities),

@@ -2,6 +2,7 @@
 
 #include "helper/styled_text_builder.h"
 #include "models/text_entity.h"
+#include "widgets/search_matches.h"
 #include "widgets/styled_paragraphs.h"
 
 #include <QList>
@@ -79,14 +80,11 @@ public:
     const PostText &post() const { return *m_post; }
 
 private:
-    TextEntity highlight(int index) const;
     QList<int> currentMatchRows() const;
     // Appends the rows every match covers.
     void addMatchRows(QList<int> &rows) const;
 
     std::shared_ptr<const PostText> m_post;
     StyleTheme m_theme;
-    QList<std::pair<int, int>> m_matches;
-    int m_current = -1;
-    int m_longestMatch = 0;
+    SearchMatches m_matches;
 };

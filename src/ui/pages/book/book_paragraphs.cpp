@@ -52,10 +52,8 @@ int BookText::paragraphEnd(int row) const
 
 BookParagraphs::BookParagraphs(std::shared_ptr<const BookText> book, const StyleTheme &theme,
     QList<std::pair<int, int>> matches, int current)
-    : m_book(std::move(book)), m_theme(theme), m_matches(std::move(matches)), m_current(current)
+    : m_book(std::move(book)), m_theme(theme), m_matches(std::move(matches), current)
 {
-    for (const auto &[start, end] : std::as_const(m_matches))
-        m_longestMatch = std::max(m_longestMatch, end - start);
 }
 
 QString BookParagraphs::text(int row) const
@@ -69,18 +67,6 @@ QString BookParagraphs::text(int row) const
 int BookParagraphs::length(int row) const
 {
     return row < 0 || row >= count() ? 0 : m_book->paragraphEnd(row) - m_book->starts[row];
-}
-
-TextEntity BookParagraphs::highlight(int index) const
-{
-    TextEntity e;
-    e.Id = -1;
-    e.EntityName = QStringLiteral("search_highlight");
-    e.EntityId = index;
-    e.Type = index == m_current ? QStringLiteral("current_highlight") : QStringLiteral("highlight");
-    e.Offset = m_matches[index].first;
-    e.Length = m_matches[index].second - m_matches[index].first;
-    return e;
 }
 
 QList<StyledPiece> BookParagraphs::pieces(int row) const
@@ -99,12 +85,11 @@ QList<StyledPiece> BookParagraphs::pieces(int row) const
         return e;
     };
     QList<TextEntity> highlights;
-    auto match = std::lower_bound(m_matches.cbegin(), m_matches.cend(), start - m_longestMatch,
-        [](const std::pair<int, int> &m, int at) { return m.first < at; });
-    for (; match != m_matches.cend() && match->first < end; ++match) {
+    auto match = m_matches.reachingFrom(start);
+    for (; match != m_matches.end() && match->first < end; ++match) {
         if (match->second <= start || match->first >= length || match->second > length)
             continue;
-        highlights.append(clip(highlight(int(match - m_matches.cbegin()))));
+        highlights.append(clip(m_matches.highlight(int(match - m_matches.begin()))));
     }
     // A footnote's marker is tapped where the key is placed: its first one.
     QHash<qint64, QString> footnoteKeys;
@@ -137,9 +122,8 @@ QPair<int, int> BookParagraphs::anchor(const QString &key) const
 {
     int offset = -1;
     if (key.startsWith(u"match-")) {
-        bool ok = false;
-        const int index = QStringView(key).mid(6).toInt(&ok);
-        if (ok && index >= 0 && index < m_matches.size())
+        const int index = m_matches.indexOfKey(key);
+        if (index >= 0)
             offset = m_matches[index].first;
     } else {
         offset = m_book->firstMarker.value(key, -1);
@@ -172,9 +156,10 @@ bool BookParagraphs::extends(const StyledParagraphs &before) const
 QList<int> BookParagraphs::currentMatchRows() const
 {
     QList<int> rows;
-    if (m_current < 0 || m_current >= m_matches.size())
+    const auto range = m_matches.currentRange();
+    if (!range)
         return rows;
-    const auto [start, end] = m_matches[m_current];
+    const auto [start, end] = *range;
     for (int row = m_book->paragraphAt(start);
          row < count() && m_book->starts[row] < std::max(end, start + 1); ++row)
         rows.append(row);
@@ -196,7 +181,7 @@ QList<TextEntity> BookParagraphs::entities() const
     QList<TextEntity> highlights;
     for (int i = 0; i < m_matches.size(); ++i)
         if (m_matches[i].first < m_book->text.size() && m_matches[i].second <= m_book->text.size())
-            highlights.append(highlight(i));
+            highlights.append(m_matches.highlight(i));
     QList<TextEntity> all;
     all.reserve(highlights.size() + m_book->markers.size());
     std::merge(highlights.begin(), highlights.end(), m_book->markers.begin(), m_book->markers.end(),

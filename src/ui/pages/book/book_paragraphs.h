@@ -3,6 +3,7 @@
 #include "helper/styled_text_builder.h"
 #include "models/footnote.h"
 #include "models/text_entity.h"
+#include "search_matches.h"
 #include "styled_paragraphs.h"
 
 #include <QHash>
@@ -64,12 +65,9 @@ public:
     const BookText &book() const { return *m_book; }
 
 private:
-    TextEntity highlight(int index) const;
     QList<int> currentMatchRows() const;
 
     std::shared_ptr<const BookText> m_book;
     StyleTheme m_theme;
-    QList<std::pair<int, int>> m_matches;
-    int m_current = -1;
-    int m_longestMatch = 0;
+    SearchMatches m_matches;
 };
