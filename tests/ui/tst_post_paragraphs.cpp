@@ -328,6 +328,9 @@ private slots:
             QTRY_VERIFY(c.post());
             QCOMPARE(c.matchCount(), 0);
             QVERIFY(!c.searchReady());
+            // The whole post is shown while its words are folded.
+            QVERIFY(c.postParagraphs());
+            QCOMPARE(c.postParagraphs()->post().text, body);
             release.dismiss();
             gate.release(busy);
             QTRY_VERIFY(c.searchReady());
@@ -343,6 +346,42 @@ private slots:
             if (matches)
                 QCOMPARE(paragraphs->anchor(c.highlightKey(0)).first,
                     paragraphs->post().rowAt(c.matches().first().first));
+        }
+        FixtureDatabase::uninstall();
+    }
+
+    // A long post opened with a query (from the search results) shows its
+    // whole text while its folded words are made; the query is searched
+    // when they are in. Its first line is too long to be shown first.
+    void queryHandedInShowsTheTextWhileTheWordsAreFolded()
+    {
+        TestEnv env;
+        const QString body = u"word "_s.repeated(8000) + u'\n' + longBody();
+        FixtureDatabase::install(env.path(),
+            FixtureDatabase::languages()
+                + u"INSERT INTO Post VALUES (1, 'Long', 10, '%1', '2024-03-05', "
+                  "NULL, 1, 0, 1, 1, 0);"_s.arg(body));
+        {
+            PostDetailController c;
+            c.setProperty("postId", 1);
+            c.setProperty("searchQuery", u"river"_s);
+            QThreadPool *pool = QThreadPool::globalInstance();
+            const int busy = pool->maxThreadCount();
+            QSemaphore gate;
+            for (int i = 0; i < busy; ++i)
+                pool->start([&gate] { gate.acquire(); });
+            auto release = qScopeGuard([&] { gate.release(busy); });
+            c.componentComplete();
+            QTRY_VERIFY(c.post());
+            QVERIFY(!c.searchReady());
+            QVERIFY(c.postParagraphs());
+            QCOMPARE(c.postParagraphs()->post().text, body);
+            QCOMPARE(c.matchCount(), 0);
+            release.dismiss();
+            gate.release(busy);
+            QTRY_VERIFY(c.searchReady());
+            QCOMPARE(c.query(), u"river"_s);
+            QVERIFY(c.matchCount() >= 2000);
         }
         FixtureDatabase::uninstall();
     }

@@ -168,10 +168,11 @@ void PostDetailController::applyLoaded(std::optional<Post> post, std::optional<P
         emit loadingChanged();
     const std::optional<QString> query
         = openingShown ? std::exchange(m_pendingQuery, std::nullopt) : std::optional<QString>(m_searchQuery);
+    // The whole text is shown at once, also while a query waits for the
+    // folded words of a long post.
+    _buildHighlightedText();
     if (query && !query->isEmpty())
         _searchInPost(*query);
-    else
-        _buildHighlightedText();
     if (m_initialScrollPosition > 0)
         emit restoreScrollRequested(m_initialScrollPosition);
 }
