@@ -544,9 +544,20 @@ private slots:
                 Q_ARG(qreal, local.y()));
             return p;
         };
+        // Taken once the rows hold still (the same points on two looks in a
+        // row): rows still being measured, slowly in a sanitizer build, move
+        // a point taken early a word away from the character meant.
         int from = 0, to = 0;
-        const QPoint a = pointIn(edit(1, "mafatihLine"), 4, &from);
-        const QPoint c = pointIn(edit(3, "mafatihTranslation"), 5, &to);
+        QPoint a, c;
+        const auto still = [&] {
+            const QPoint pa = pointIn(edit(1, "mafatihLine"), 4, &from);
+            const QPoint pc = pointIn(edit(3, "mafatihTranslation"), 5, &to);
+            const bool same = pa == a && pc == c;
+            a = pa;
+            c = pc;
+            return same;
+        };
+        QTRY_VERIFY(still());
         QVERIFY(from > 0 && to > 0);
         const auto text
             = [&](int row, const char *name) { return edit(row, name)->property("text").toString(); };
