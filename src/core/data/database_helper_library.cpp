@@ -96,45 +96,10 @@ QFuture<BookOpening> DatabaseHelper::getBookOpening(qint64 bookId, int maxUnits)
             opening.wholeText = true;
             return opening;
         }
-        const qint64 rowId = content.first().value(QStringLiteral("Id")).toLongLong();
-        // A UTF-8 database hands out the first bytes of a text without
-        // reading the rest of it; a unit of UTF-16 is at least one byte.
-        QByteArray bytes;
-        bool whole = false;
-        sqlite3_blob *blob = nullptr;
-        const QList<Row> encoding = Sql::query(db, QStringLiteral("PRAGMA encoding"));
-        const bool utf8 = !encoding.isEmpty()
-            && encoding.first().value(QStringLiteral("encoding")).toString() == u"UTF-8";
-        if (utf8 && sqlite3_blob_open(db, "main", "BookContent", "Text", rowId, 0, &blob) == SQLITE_OK) {
-            const int size = sqlite3_blob_bytes(blob);
-            const int wanted = std::min(size, std::max(0, maxUnits));
-            bytes.resize(wanted);
-            if (sqlite3_blob_read(blob, bytes.data(), wanted, 0) != SQLITE_OK)
-                bytes.clear();
-            whole = wanted == size;
-            sqlite3_blob_close(blob);
-        } else {
-            if (blob)
-                sqlite3_blob_close(blob);
-            const QList<Row> part = Sql::query(db,
-                QStringLiteral(
-                    "SELECT substr(Text, 1, ?) AS part, length(Text) AS n FROM BookContent WHERE Id = ?"),
-                {std::max(0, maxUnits), rowId});
-            if (!part.isEmpty()) {
-                bytes = part.first().value(QStringLiteral("part")).toString().toUtf8();
-                whole = part.first().value(QStringLiteral("n")).toLongLong() <= maxUnits;
-            }
-        }
-        if (!whole) {
-            // Whole lines only: a line feed never stands inside a character.
-            const qsizetype lineEnd = bytes.lastIndexOf('\n');
-            if (lineEnd >= 0)
-                bytes.truncate(lineEnd);
-            else
-                bytes.clear();
-        }
-        opening.text = QString::fromUtf8(bytes);
-        opening.wholeText = whole;
+        const Sql::TextStart start = Sql::readTextStart(
+            db, "BookContent", "Text", content.first().value(QStringLiteral("Id")).toLongLong(), maxUnits);
+        opening.text = start.text;
+        opening.wholeText = start.whole;
         return opening;
     });
 }

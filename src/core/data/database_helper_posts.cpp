@@ -2,9 +2,6 @@
 #include "data/database_helper.h"
 #include "data/sql.h"
 
-#include <sqlite3.h>
-#include <algorithm>
-
 namespace {
 // A post row without its attachments and annotations.
 Post readPost(const Row &row)
@@ -91,35 +88,10 @@ QFuture<PostOpening> DatabaseHelper::getPostOpening(qint64 postId, int maxUnits)
         opening.found = true;
         opening.title = rows.first().value(QStringLiteral("Title")).toString();
         opening.textEntities = readTextEntitiesForPost(db, postId);
-        // A UTF-8 database hands out the first bytes of a text without
-        // reading the rest of it; a unit of UTF-16 is at least one byte.
-        const QList<Row> encoding = Sql::query(db, QStringLiteral("PRAGMA encoding"));
-        const bool utf8
-            = !encoding.isEmpty() && encoding.first().value(QStringLiteral("encoding")).toString() == u"UTF-8";
-        sqlite3_blob *blob = nullptr;
-        if (!utf8
-            || sqlite3_blob_open(db, "main", "Post", "Body", rows.first().value(QStringLiteral("r")).toLongLong(), 0,
-                   &blob)
-                != SQLITE_OK) {
-            // Not to be read in part: the whole post follows.
-            if (blob)
-                sqlite3_blob_close(blob);
-            opening.wholeText = true;
-            return opening;
-        }
-        const int size = sqlite3_blob_bytes(blob);
-        const int wanted = std::min(size, std::max(0, maxUnits));
-        QByteArray bytes(wanted, Qt::Uninitialized);
-        if (sqlite3_blob_read(blob, bytes.data(), wanted, 0) != SQLITE_OK)
-            bytes.clear();
-        sqlite3_blob_close(blob);
-        opening.wholeText = wanted == size;
-        if (!opening.wholeText) {
-            // Whole lines only: a line feed never stands inside a character.
-            const qsizetype lineEnd = bytes.lastIndexOf('\n');
-            bytes.truncate(std::max<qsizetype>(0, lineEnd));
-        }
-        opening.text = QString::fromUtf8(bytes);
+        const Sql::TextStart start = Sql::readTextStart(
+            db, "Post", "Body", rows.first().value(QStringLiteral("r")).toLongLong(), maxUnits);
+        opening.text = start.text;
+        opening.wholeText = start.whole;
         return opening;
     });
 }

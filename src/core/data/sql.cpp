@@ -200,4 +200,43 @@ void execute(sqlite3 *db, const QString &sql)
     }
 }
 
+TextStart readTextStart(sqlite3 *db, const char *table, const char *column, qint64 rowId, int maxUnits)
+{
+    // A UTF-8 database hands out the first bytes of a text without reading
+    // the rest of it; a unit of UTF-16 is at least one byte.
+    const int limit = std::max(0, maxUnits);
+    QByteArray bytes;
+    bool whole = false;
+    sqlite3_blob *blob = nullptr;
+    const QList<Row> encoding = query(db, QStringLiteral("PRAGMA encoding"));
+    const bool utf8
+        = !encoding.isEmpty() && encoding.first().value(QStringLiteral("encoding")).toString() == u"UTF-8";
+    if (utf8 && sqlite3_blob_open(db, "main", table, column, rowId, 0, &blob) == SQLITE_OK) {
+        const int size = sqlite3_blob_bytes(blob);
+        const int wanted = std::min(size, limit);
+        bytes.resize(wanted);
+        if (sqlite3_blob_read(blob, bytes.data(), wanted, 0) != SQLITE_OK)
+            bytes.clear();
+        whole = wanted == size;
+        sqlite3_blob_close(blob);
+    } else {
+        if (blob)
+            sqlite3_blob_close(blob);
+        const QList<Row> part = query(db,
+            QStringLiteral("SELECT substr(%1, 1, ?) AS part, length(%1) AS n FROM %2 WHERE rowid = ?")
+                .arg(QString::fromLatin1(column), QString::fromLatin1(table)),
+            {limit, rowId});
+        whole = true;
+        if (!part.isEmpty()) {
+            bytes = part.first().value(QStringLiteral("part")).toString().toUtf8();
+            whole = part.first().value(QStringLiteral("n")).toLongLong() <= limit;
+        }
+    }
+    if (!whole) {
+        // Whole lines only: a line feed never stands inside a character.
+        bytes.truncate(std::max<qsizetype>(0, bytes.lastIndexOf('\n')));
+    }
+    return {QString::fromUtf8(bytes), whole};
+}
+
 } // namespace Sql

@@ -55,4 +55,16 @@ private:
 // Runs statements that yield no rows (one or several, separated by ";").
 void execute(sqlite3 *db, const QString &sql);
 
+// The first whole lines of one text value (at most `maxUnits` UTF-16
+// units), read without the rest of it where the database allows: the
+// start of a long post or book shown while the whole of it is read.
+// `table` and `column` are the program's own names; `rowId` the row's
+// rowid. A NULL or missing value is an empty, whole text.
+struct TextStart
+{
+    QString text; // whole lines only (no line feed at its end)
+    bool whole = false; // the value has nothing more
+};
+TextStart readTextStart(sqlite3 *db, const char *table, const char *column, qint64 rowId, int maxUnits);
+
 } // namespace Sql
