@@ -77,7 +77,7 @@ QStringList PostDetailController::highlightKeys() const
 
 QString PostDetailController::highlightKey(int index) const
 {
-    return index >= 0 && index < m_matches.size() ? QStringLiteral("match-") + QString::number(index) : QString();
+    return index >= 0 && index < m_matches.size() ? SearchMatches::key(index) : QString();
 }
 
 QList<StyledPiece> PostDetailController::pieceList() const

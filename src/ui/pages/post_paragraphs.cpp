@@ -327,7 +327,7 @@ QList<StyledPiece> PostParagraphs::wholePieces() const
         QList<TextEntity> highlights;
         QStringList keys;
         for (int i = 0; i < m_matches.size(); ++i) {
-            keys.append(QStringLiteral("match-") + QString::number(i));
+            keys.append(SearchMatches::key(i));
             if (m_matches[i].first < body.size() && m_matches[i].second <= body.size())
                 highlights.append(m_matches.highlight(i));
         }

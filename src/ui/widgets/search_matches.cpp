@@ -32,6 +32,11 @@ TextEntity SearchMatches::highlight(int index) const
     return e;
 }
 
+QString SearchMatches::key(int index)
+{
+    return QStringLiteral("match-") + QString::number(index);
+}
+
 int SearchMatches::indexOfKey(const QString &key) const
 {
     if (!key.startsWith(u"match-"))

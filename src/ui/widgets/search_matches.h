@@ -32,7 +32,9 @@ public:
     // Match `index` as a highlight over the whole text ("current_highlight"
     // for the current one).
     TextEntity highlight(int index) const;
-    // The match an anchor key "match-N" names, or -1.
+    // The anchor key of match `index` ("match-N"), and the match a key
+    // names (-1: none).
+    static QString key(int index);
     int indexOfKey(const QString &key) const;
     std::optional<Range> currentRange() const;
 

@@ -119,8 +119,7 @@ bool BookDetailsController::searchReady() const
 
 QString BookDetailsController::highlightKey(int index) const
 {
-    return index >= 0 && index < m_matches.size() ? QStringLiteral("match-") + QString::number(index)
-                                                  : QString();
+    return index >= 0 && index < m_matches.size() ? SearchMatches::key(index) : QString();
 }
 
 QString BookDetailsController::pageTitle() const
@@ -366,7 +365,7 @@ QList<StyledPiece> BookDetailsController::pieceList() const
         return {};
     QStringList keys;
     for (int i = 0; i < m_matches.size(); ++i)
-        keys.append(QStringLiteral("match-") + QString::number(i));
+        keys.append(SearchMatches::key(i));
     const BookText &book = m_paragraphs->book();
     return StyledTextBuilder::buildTextSpansWithMarkers(book.text, m_paragraphs->entities(), styleTheme(),
         book.subjects, book.footnotes, m_footnoteKeys,

@@ -120,14 +120,9 @@ QList<StyledPiece> BookParagraphs::pieces(int row) const
 
 QPair<int, int> BookParagraphs::anchor(const QString &key) const
 {
-    int offset = -1;
-    if (key.startsWith(u"match-")) {
-        const int index = m_matches.indexOfKey(key);
-        if (index >= 0)
-            offset = m_matches[index].first;
-    } else {
-        offset = m_book->firstMarker.value(key, -1);
-    }
+    // A match's key, or a subject's or footnote's.
+    const int match = m_matches.indexOfKey(key);
+    const int offset = match >= 0 ? m_matches[match].first : m_book->firstMarker.value(key, -1);
     if (offset < 0 || offset > m_book->text.size())
         return {-1, -1};
     const int row = m_book->paragraphAt(offset);
