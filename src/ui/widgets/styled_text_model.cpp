@@ -71,9 +71,7 @@ QVariant StyledTextModel::data(const QModelIndex &index, int role) const
         const StyledParagraphs::Embedded embed = m_paragraphs->embedded(index.row());
         switch (role) {
         case KindRole:
-            return embed.kind == StyledPiece::Image ? QStringLiteral("image")
-                : embed.kind == StyledPiece::LinkChip ? QStringLiteral("chip")
-                                                      : QStringLiteral("text");
+            return kindName(kindOf(embed.kind));
         case UrlRole:
             return embed.url.value_or(QString());
         case HasUrlRole:
@@ -81,9 +79,7 @@ QVariant StyledTextModel::data(const QModelIndex &index, int role) const
         case RightToLeftRole:
             return embed.rightToLeft;
         case BlockHeightRole:
-            return embed.kind == StyledPiece::Image ? kImageBlockHeight
-                : embed.kind == StyledPiece::LinkChip ? kChipBlockHeight
-                                                      : 0.0;
+            return blockHeight(kindOf(embed.kind));
         case VersionRole:
             return m_revision;
         default:
@@ -93,9 +89,7 @@ QVariant StyledTextModel::data(const QModelIndex &index, int role) const
     const Block &b = m_blocks[index.row()];
     switch (role) {
     case KindRole:
-        return b.kind == Text ? QStringLiteral("text")
-            : b.kind == Image ? QStringLiteral("image")
-                              : QStringLiteral("chip");
+        return kindName(b.kind);
     case UrlRole:
         return b.url;
     case HasUrlRole:
@@ -103,7 +97,7 @@ QVariant StyledTextModel::data(const QModelIndex &index, int role) const
     case RightToLeftRole:
         return b.rightToLeft;
     case BlockHeightRole:
-        return b.kind == Image ? kImageBlockHeight : b.kind == Chip ? kChipBlockHeight : 0.0;
+        return blockHeight(b.kind);
     case VersionRole:
         return b.version;
     default:
@@ -359,7 +353,7 @@ StyledTextModel::Plan StyledTextModel::plan(
             if (!atBlockStart || inEmbed)
                 addBlock();
             Block &b = p.blocks.last();
-            b.kind = piece.kind == StyledPiece::Image ? Image : Chip;
+            b.kind = kindOf(piece.kind);
             b.url = piece.url.value_or(QString());
             b.hasUrl = piece.url.has_value();
             b.rightToLeft = nearestRunIsRightToLeft(pieces, i);
@@ -500,21 +494,33 @@ bool StyledTextModel::sameMetrics(const QList<Run> &a, const QList<Run> &b) cons
     return i == a.size() && j == b.size();
 }
 
+StyledTextModel::Kind StyledTextModel::kindOf(int row) const
+{
+    return m_paragraphs ? kindOf(m_paragraphs->embedded(row).kind) : m_blocks[row].kind;
+}
+
+StyledTextModel::Kind StyledTextModel::kindOf(StyledPiece::Kind embedded)
+{
+    return embedded == StyledPiece::Image ? Image : embedded == StyledPiece::LinkChip ? Chip : Text;
+}
+
+QString StyledTextModel::kindName(Kind kind)
+{
+    return kind == Image ? QStringLiteral("image") : kind == Chip ? QStringLiteral("chip") : QStringLiteral("text");
+}
+
+double StyledTextModel::blockHeight(Kind kind)
+{
+    return kind == Image ? kImageBlockHeight : kind == Chip ? kChipBlockHeight : 0.0;
+}
+
 double StyledTextModel::rowHeight(int row) const
 {
     if (row < 0 || row >= rows())
         return 0;
-    Kind kind = Text;
-    if (!m_paragraphs) {
-        kind = m_blocks[row].kind;
-    } else {
-        const StyledPiece::Kind embed = m_paragraphs->embedded(row).kind;
-        kind = embed == StyledPiece::Image ? Image : embed == StyledPiece::LinkChip ? Chip : Text;
-    }
-    if (kind == Image)
-        return kImageBlockHeight;
-    if (kind == Chip)
-        return kChipBlockHeight;
+    const Kind kind = kindOf(row);
+    if (kind != Text)
+        return blockHeight(kind);
     if (!m_measureDoc)
         m_measureDoc = makeMeasuringDocument();
     QTextDocument &doc = *m_measureDoc;

@@ -135,6 +135,12 @@ private:
         friend bool operator==(const Run &, const Run &) = default;
     };
     enum Kind { Text, Image, Chip };
+    // A row's kind, its name for the delegates, and the height of a block
+    // that is no text (0 for text).
+    Kind kindOf(int row) const;
+    static Kind kindOf(StyledPiece::Kind embedded);
+    static QString kindName(Kind kind);
+    static double blockHeight(Kind kind);
     struct Block
     {
         Kind kind = Text;
