@@ -2,6 +2,7 @@
 #include "book_details_controller.h"
 #include "data/database_helper.h"
 #include "fixture_database.h"
+#include "held_workers.h"
 #include "helper/app_utils.h"
 #include "helper/text_search_normalizer.h"
 #include "l10n/localization_scope.h"
@@ -347,12 +348,7 @@ private slots:
         c.setProperty("bookId", 15);
         c.setProperty("searchQuery", handedIn);
         // Every worker busy: the markers and the folded words wait.
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int busy = pool->maxThreadCount();
-        QSemaphore gate;
-        for (int i = 0; i < busy; ++i)
-            pool->start([&gate] { gate.acquire(); });
-        auto release = qScopeGuard([&] { gate.release(busy); });
+        HeldWorkers pool = HeldWorkers::globalPool();
         c._loadData();
         QTRY_VERIFY(!c.loading());
         QVERIFY(c.hasContent());
@@ -361,8 +357,7 @@ private slots:
         for (const QString &text : std::as_const(typed))
             c._performSearch(text);
         QCOMPARE(c.matchCount(), 0);
-        release.dismiss();
-        gate.release(busy);
+        pool.release();
         QTRY_VERIFY(c.searchReady() && c.wholeTextShown());
         const int expected = searched.isEmpty()
             ? 0

@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "held_workers.h"
 #include "root_window.h"
 #include "fixture_database.h"
 #include "app_theme.h"
@@ -16,8 +17,6 @@
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -406,12 +405,7 @@ private slots:
         QQuickItem *screen = open(12);
         // The neighbours are read once the worker is let go: the whole post
         // waits for them.
-        auto gate = std::make_shared<QSemaphore>();
-        DatabaseHelper::instance().run<int>([gate](sqlite3 *) {
-            gate->acquire();
-            return 0;
-        });
-        auto release = qScopeGuard([gate] { gate->release(); });
+        HeldWorkers worker = HeldWorkers::databaseWorker();
         PostDetailController *c = controllerOf(screen);
         QTRY_VERIFY(!c->loading());
         QVERIFY(!c->post());
@@ -434,8 +428,7 @@ private slots:
         QTest::qWait(100);
         const auto [row, into] = top();
         QVERIFY2(row > 5 && row < openingRows, qPrintable(u"%1 of %2"_s.arg(row).arg(openingRows)));
-        release.dismiss();
-        gate->release();
+        worker.release();
         QTRY_VERIFY(c->post());
         QVERIFY(blocks->rowCount() > openingRows);
         QTest::qWait(100);

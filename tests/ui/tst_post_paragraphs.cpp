@@ -2,17 +2,15 @@
 #include "app_theme.h"
 #include "data/database_helper.h"
 #include "fixture_database.h"
+#include "held_workers.h"
 #include "pages/post_detail_controller.h"
 #include "pages/post_paragraphs.h"
 #include "providers/theme_provider.h"
 #include "test_env.h"
 #include "widgets/styled_text_model.h"
 
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTextDocument>
-#include <QThreadPool>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -206,12 +204,7 @@ private slots:
             c.componentComplete();
             // The neighbours are read once the worker is let go: the whole
             // post waits for them.
-            auto gate = std::make_shared<QSemaphore>();
-            DatabaseHelper::instance().run<int>([gate](sqlite3 *) {
-                gate->acquire();
-                return 0;
-            });
-            auto release = qScopeGuard([gate] { gate->release(); });
+            HeldWorkers worker = HeldWorkers::databaseWorker();
             QTRY_VERIFY(!c.loading());
             QVERIFY(!c.post());
             const QColor light = AppTheme::instance()->current().colorScheme.onSurface;
@@ -222,8 +215,7 @@ private slots:
             QVERIFY(dark != light);
             QTRY_COMPARE(c.postParagraphs()->pieces(0).first().style.color, std::optional<QColor>(dark));
             QVERIFY(!c.post());
-            release.dismiss();
-            gate->release();
+            worker.release();
             QTRY_VERIFY(c.post());
             QCOMPARE(c.postParagraphs()->pieces(0).first().style.color, std::optional<QColor>(dark));
         }
@@ -299,22 +291,13 @@ private slots:
             PostDetailController c;
             c.setProperty("postId", 1);
             // Every worker busy: the folded words wait.
-            QThreadPool *pool = QThreadPool::globalInstance();
-            const int busy = pool->maxThreadCount();
-            QSemaphore gate;
-            for (int i = 0; i < busy; ++i)
-                pool->start([&gate] { gate.acquire(); });
-            auto release = qScopeGuard([&] { gate.release(busy); });
+            HeldWorkers pool = HeldWorkers::globalPool();
             c.componentComplete();
             // The neighbours are read once the database worker is let go:
             // until then only the first lines are in.
-            auto dbGate = std::make_shared<QSemaphore>();
+            std::optional<HeldWorkers> worker;
             if (openingOnly)
-                DatabaseHelper::instance().run<int>([dbGate](sqlite3 *) {
-                    dbGate->acquire();
-                    return 0;
-                });
-            auto releaseDb = qScopeGuard([dbGate] { dbGate->release(); });
+                worker.emplace(HeldWorkers::databaseWorker());
             QTRY_VERIFY(!c.loading());
             if (openingOnly)
                 QVERIFY(!c.post());
@@ -323,16 +306,14 @@ private slots:
                 c._searchInPost(q);
                 QCOMPARE(c.matchCount(), 0);
             }
-            releaseDb.dismiss();
-            dbGate->release();
+            worker.reset();
             QTRY_VERIFY(c.post());
             QCOMPARE(c.matchCount(), 0);
             QVERIFY(!c.searchReady());
             // The whole post is shown while its words are folded.
             QVERIFY(c.postParagraphs());
             QCOMPARE(c.postParagraphs()->post().text, body);
-            release.dismiss();
-            gate.release(busy);
+            pool.release();
             QTRY_VERIFY(c.searchReady());
             QCOMPARE(c.query(), typed.last());
             if (matches > 1)
@@ -365,20 +346,14 @@ private slots:
             PostDetailController c;
             c.setProperty("postId", 1);
             c.setProperty("searchQuery", u"river"_s);
-            QThreadPool *pool = QThreadPool::globalInstance();
-            const int busy = pool->maxThreadCount();
-            QSemaphore gate;
-            for (int i = 0; i < busy; ++i)
-                pool->start([&gate] { gate.acquire(); });
-            auto release = qScopeGuard([&] { gate.release(busy); });
+            HeldWorkers pool = HeldWorkers::globalPool();
             c.componentComplete();
             QTRY_VERIFY(c.post());
             QVERIFY(!c.searchReady());
             QVERIFY(c.postParagraphs());
             QCOMPARE(c.postParagraphs()->post().text, body);
             QCOMPARE(c.matchCount(), 0);
-            release.dismiss();
-            gate.release(busy);
+            pool.release();
             QTRY_VERIFY(c.searchReady());
             QCOMPARE(c.query(), u"river"_s);
             QVERIFY(c.matchCount() >= 2000);
