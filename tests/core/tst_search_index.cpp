@@ -12,6 +12,7 @@
 
 #include <QSemaphore>
 #include <QtTest>
+#include <functional>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +100,20 @@ bool isPlainWord(const QString &w)
         if (!c.isLetter())
             return false;
     return w.size() >= 4;
+}
+
+// A fixture of one English post with 20 index rows; row i holds text(i).
+QString twentyIndexRows(const std::function<QString(int)> &text)
+{
+    QString sql = FixtureDatabase::languages()
+        + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,"
+          u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
+          u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
+          u" LanguageId) VALUES "_s;
+    for (int i = 1; i <= 20; ++i)
+        sql += u"(%1, 1, 'Post', '%2', '2024-03-05', NULL, 3)%3"_s.arg(i).arg(text(i)).arg(
+            i == 20 ? u";"_s : u","_s);
+    return sql;
 }
 
 } // namespace
@@ -478,17 +493,8 @@ private slots:
     void indexOfAnOlderContentIsNotUsed()
     {
         auto rows = [](const QString &word) {
-            QString sql = FixtureDatabase::languages()
-                + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, "
-                  u"Deleted,"
-                  u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
-                  u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
-                  u" LanguageId) VALUES "_s;
-            for (int i = 1; i <= 20; ++i)
-                sql += u"(%1, 1, 'Post', '%2 %1', '2024-03-05', NULL, 3)%3"_s.arg(i)
-                           .arg(i == 7 ? word : u"x"_s)
-                           .arg(i == 20 ? u";"_s : u","_s);
-            return sql;
+            return twentyIndexRows(
+                [&](int i) { return (i == 7 ? word : u"x"_s) + u' ' + QString::number(i); });
         };
         FixtureDatabase::install(env->path(), rows(u"older"_s));
         buildIndex();
@@ -520,16 +526,9 @@ private slots:
     void pausedBuildWaits()
     {
         QFETCH(bool, stopWhilePaused);
-        QString sql = FixtureDatabase::languages()
-            + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,"
-              u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
-              u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
-              u" LanguageId) VALUES "_s;
-        for (int i = 1; i <= 20; ++i)
-            sql += u"(%1, 1, 'Post', '%2 %1', '2024-03-05', NULL, 3)%3"_s.arg(i)
-                       .arg(i == 7 ? u"paused"_s : u"x"_s)
-                       .arg(i == 20 ? u";"_s : u","_s);
-        FixtureDatabase::install(env->path(), sql);
+        FixtureDatabase::install(env->path(), twentyIndexRows([](int i) {
+            return (i == 7 ? u"paused"_s : u"x"_s) + u' ' + QString::number(i);
+        }));
         DatabaseHelper::instance().database().waitForFinished();
         SearchIndex &index = SearchIndex::instance();
         SearchIndex::pauseBuildForTesting(true);
@@ -566,16 +565,8 @@ private slots:
     void damagedIndexFallsBackAndIsRebuilt()
     {
         QFETCH(bool, foundBySearch);
-        QString sql = FixtureDatabase::languages()
-            + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,"
-              u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
-              u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
-              u" LanguageId) VALUES "_s;
-        for (int i = 1; i <= 20; ++i)
-            sql += u"(%1, 1, 'Post', '%2', '2024-03-05', NULL, 3)%3"_s.arg(i)
-                       .arg(i % 5 == 0 ? u"needle"_s : u"hay"_s)
-                       .arg(i == 20 ? u";"_s : u","_s);
-        FixtureDatabase::install(env->path(), sql);
+        FixtureDatabase::install(
+            env->path(), twentyIndexRows([](int i) { return i % 5 == 0 ? u"needle"_s : u"hay"_s; }));
         buildIndex();
         QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
 
