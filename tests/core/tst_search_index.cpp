@@ -494,7 +494,7 @@ private slots:
     {
         auto rows = [](const QString &word) {
             return twentyIndexRows(
-                [&](int i) { return (i == 7 ? word : u"x"_s) + u' ' + QString::number(i); });
+                [&](int i) -> QString { return (i == 7 ? word : u"x"_s) + u' ' + QString::number(i); });
         };
         FixtureDatabase::install(env->path(), rows(u"older"_s));
         buildIndex();
@@ -526,7 +526,7 @@ private slots:
     void pausedBuildWaits()
     {
         QFETCH(bool, stopWhilePaused);
-        FixtureDatabase::install(env->path(), twentyIndexRows([](int i) {
+        FixtureDatabase::install(env->path(), twentyIndexRows([](int i) -> QString {
             return (i == 7 ? u"paused"_s : u"x"_s) + u' ' + QString::number(i);
         }));
         DatabaseHelper::instance().database().waitForFinished();
