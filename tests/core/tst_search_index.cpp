@@ -137,6 +137,10 @@ class TestSearchIndex : public QObject
     }
 
 private slots:
+    // The program builds at idle priority; here the build is waited for, and
+    // on a loaded machine (or in a sanitizer build beside other work) an
+    // idle thread may get no time at all before the test's limit.
+    void initTestCase() { SearchIndex::setBuildPriorityForTesting(QThread::NormalPriority); }
     void init()
     {
         env = std::make_unique<TestEnv>();
