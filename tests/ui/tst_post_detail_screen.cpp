@@ -437,6 +437,28 @@ private slots:
         QVERIFY2(qAbs(into2 - into) <= 1, qPrintable(u"%1 vs %2"_s.arg(into2).arg(into)));
     }
 
+    // Leaving while only the first lines are in still records the post,
+    // with the place reached in them.
+    void leavingDuringTheFirstLinesRecordsThePost()
+    {
+        QQuickItem *screen = open(12);
+        HeldWorkers worker = HeldWorkers::databaseWorker();
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        QVERIFY(!c->post());
+        QCOMPARE(c->title(), u"Twelve"_s);
+        QMetaObject::invokeMethod(body(screen), "scrollBy", Q_ARG(QVariant, 400));
+        QTRY_VERIFY(c->lastScrollOffset() > 0);
+        const double offset = c->lastScrollOffset();
+        RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/HomePage.qml"_s);
+        worker.release();
+        QTRY_COMPARE(HistoryManager::readList(HistoryManager::kHistoryKey).size(), 1);
+        const PageState s = HistoryManager::readList(HistoryManager::kHistoryKey).first();
+        QCOMPARE(s.pageId, u"12"_s);
+        QVERIFY2(s.title.endsWith(u" Twelve"_s), qPrintable(s.title));
+        QCOMPARE(s.scrollPosition, offset);
+    }
+
     void zeroPositionStaysAtTop()
     {
         QQuickItem *screen = open(7, 0);

@@ -277,12 +277,13 @@ QString PostDetailController::_copyAllTextToClipboard()
 
 void PostDetailController::_savePageState()
 {
-    if (!m_post || m_saved)
+    // A long post's first lines count as the post: the reader saw it.
+    if ((!m_post && !m_text) || m_saved)
         return;
     m_saved = true;
     LocalizationScope *scope = LocalizationScope::instance();
     const QString label = scope ? scope->translate(QStringLiteral("Page Title")) : QStringLiteral("Page Title");
     PageState state{QStringLiteral("Post"), QString::number(m_postId), m_lastScrollOffset,
-                    label + u' ' + m_post->Title, QString(), PageState::now()};
+                    label + u' ' + title(), QString(), PageState::now()};
     HistoryManager::savePageState(state);
 }
