@@ -231,7 +231,7 @@ const MafatihSearchIndex *mafatihSearchIndex(sqlite3 *db)
 {
     MafatihSearchSlot &slot = mafatihSearchSlot();
     if (slot.db != db) {
-        slot = MafatihSearchSlot{db};
+        slot = MafatihSearchSlot{db, false, std::nullopt};
         try {
             slot.index = MafatihSearchIndex::build(db);
         } catch (const AppError &e) {
