@@ -591,10 +591,15 @@ private slots:
             QCOMPARE(search(u"needle"_s, u"en"_s, DatabaseHelper::SearchPath::Best), scan);
             QCOMPARE(SearchIndex::answeredByIndex(), before);
             QVERIFY(log.countStartingWith(u"Search index: "_s) >= 1);
-            // The rebuild was asked for on the interface thread.
-            QTRY_VERIFY_WITH_TIMEOUT(SearchIndex::instance().state() != SearchIndex::Ready
-                    || !QFile::exists(path) || QFileInfo(path).size() != size,
-                10000);
+            // The rebuild was asked for on the interface thread. It may be
+            // over between two looks, and a rebuilt file has the old size:
+            // what tells is that the garbage is gone.
+            const auto garbageReady = [&path] {
+                QFile f(path);
+                return SearchIndex::instance().state() == SearchIndex::Ready && f.open(QIODevice::ReadOnly)
+                    && f.read(16) == QByteArray(16, '\x5a');
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(!garbageReady(), 10000);
         } else {
             SearchIndex::instance().resetForTesting();
         }
