@@ -52,4 +52,28 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsa
 # see into; the interpreter runs the same scripts.
 export QV4_FORCE_INTERPRETER=1
 cd "$dir"
-"${run[@]}" env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@"
+rc=0
+"${run[@]}" env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@" || rc=$?
+[ "$rc" -eq 0 ] && exit 0
+
+# LeakSanitizer's stop-the-world tracer itself sometimes crashes at exit
+# ("Tracer caught signal 11"), seen only in tests that start GStreamer
+# threads: a fault of the tool, which then cannot look for leaks at all. A
+# test that failed only that way (every row passed, no sanitizer report)
+# runs once more; any other failure stands.
+log=Testing/Temporary/LastTest.log
+again=()
+while read -r name; do
+  out=$(awk -v n="$name" '$0 ~ "^[0-9]+/[0-9]+ Testing: " n "$" {on=1} on {print} on && $0 ~ "^\"" n "\" end time" {exit}' "$log")
+  if grep -q '^Tracer caught signal' <<< "$out" \
+    && grep -q 'LeakSanitizer has encountered a fatal error' <<< "$out" \
+    && grep -qE '^Totals: [0-9]+ passed, 0 failed' <<< "$out" \
+    && ! grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:|^FAIL!' <<< "$out"; then
+    again+=("$name")
+  else
+    exit "$rc"
+  fi
+done < <(cut -d: -f2 Testing/Temporary/LastTestsFailed.log)
+[ "${#again[@]}" -gt 0 ] || exit "$rc"
+echo "LeakSanitizer's tracer crashed at exit in: ${again[*]}; running them once more."
+"${run[@]}" env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R "^($(IFS='|'; echo "${again[*]}"))\$"
