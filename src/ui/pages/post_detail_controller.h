@@ -98,7 +98,8 @@ public:
     // Title, a line break, an empty line, the body and a final line break.
     Q_INVOKABLE QString _copyAllTextToClipboard();
     // Records the post in the history once per screen, also while only a
-    // long post's first lines are in; nothing when the post never loaded. Runs on leaving, and before moving to a neighbour.
+    // long post's first lines are in; nothing when the post never loaded.
+    // Runs on leaving, and before moving to a neighbour.
     Q_INVOKABLE void _savePageState();
     // The text the clipboard receives.
     QString clipboardText() const;
