@@ -13,7 +13,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh --fuzz
 seconds="${1:-60}"; shift || true
 targets=("$@")
-[ "${#targets[@]}" -eq 0 ] && targets=(fuzz_feed fuzz_styled_text fuzz_state_json fuzz_preferences fuzz_search fuzz_links)
+[ "${#targets[@]}" -eq 0 ] && targets=(fuzz_feed fuzz_styled_text fuzz_state_json fuzz_preferences fuzz_search fuzz_links
+  fuzz_book_lists)
 run=()
 [ -n "${VELORIN_NICE:-}" ] && run=(nice -n "$VELORIN_NICE")
 dir=build-fuzz

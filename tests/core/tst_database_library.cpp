@@ -177,12 +177,23 @@ private slots:
         QTest::newRow("nulls") << "NULL" << "NULL" << QStringList{} << QList<qint64>{} << QStringList{};
         QTest::newRow("not JSON") << "'Intro, Part'" << "'[1] note'" << QStringList{} << QList<qint64>{}
                                   << QStringList{u"Error parsing subjects: "_s, u"Error parsing footNotes: "_s};
+        // One bad element is left out with a line of its own; the rest stay.
         QTest::newRow("a number among the subjects")
-            << R"('["a", 2, "c"]')" << R"('["[4] x"]')" << QStringList{} << QList<qint64>{4}
-            << QStringList{u"Error parsing subjects: "_s};
+            << R"('["a", 2, "c"]')" << R"('["[4] x"]')" << QStringList{u"a"_s, u"c"_s} << QList<qint64>{4}
+            << QStringList{u"Error parsing subjects: element 1 "_s};
         QTest::newRow("object instead of array")
-            << R"('{"a":"b"}')" << R"('["ok [7]", ["nested"]]')" << QStringList{} << QList<qint64>{}
-            << QStringList{u"Error parsing subjects: "_s, u"Error parsing footNotes: "_s};
+            << R"('{"a":"b"}')" << R"('["ok [7]", ["nested"]]')" << QStringList{} << QList<qint64>{7}
+            << QStringList{u"Error parsing subjects: "_s, u"Error parsing footNotes: element 1 "_s};
+        QTest::newRow("footnote number out of range")
+            << R"('["a"]')" << R"('["[1] one", "[99999999999999999999] huge", "[3] three"]')"
+            << QStringList{u"a"_s} << QList<qint64>{1, 3}
+            << QStringList{u"Error parsing footNotes: element 1 "_s};
+        QTest::newRow("several bad elements")
+            << R"('[null, "b", {"x":1}, [], true, "f"]')" << R"('[5, "[2] two", null]')"
+            << QStringList{u"b"_s, u"f"_s} << QList<qint64>{2}
+            << QStringList{u"Error parsing subjects: element 0 "_s, u"Error parsing subjects: element 2 "_s,
+                   u"Error parsing subjects: element 3 "_s, u"Error parsing subjects: element 4 "_s,
+                   u"Error parsing footNotes: element 0 "_s, u"Error parsing footNotes: element 2 "_s};
         QTest::newRow("integer column") << "5" << "'[\"[2]\", \"[2] again\"]'" << QStringList{}
                                         << QList<qint64>{2, 2} << QStringList{u"Error parsing subjects: "_s};
         QTest::newRow("unicode headings") << R"('["مقدمه","فصل [1]"]')" << R"('["[10] پانوشت"]')"

@@ -10,8 +10,9 @@
 namespace {
 const char kRecord[] = "BookContent";
 
-// The column as a JSON array of texts; throws AppError with the reason.
-QStringList decodeTextArray(const QVariant &column)
+// The column as a JSON array; throws AppError with the reason when it is
+// not one. Its elements are checked one by one by the callers.
+QJsonArray decodeArray(const QVariant &column)
 {
     if (!RowValue::isText(column))
         throw AppError(QStringLiteral("expected a JSON text, found a value of type ")
@@ -22,12 +23,36 @@ QStringList decodeTextArray(const QVariant &column)
         throw AppError(error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset));
     if (!doc.isArray())
         throw AppError(QStringLiteral("expected a JSON array of texts"));
-    QStringList out;
-    const QJsonArray array = doc.array();
+    return doc.array();
+}
+
+// Reads every element of the column with `read`; an element it cannot read
+// is logged under `prefix` and left out, so that one bad element does not
+// hide the book's other headings or notes. A column that is not an array at
+// all gives one line and the empty list.
+template<typename T, typename Read>
+QList<T> readElements(const QVariant &column, const QString &prefix, Read read)
+{
+    if (RowValue::isNull(column))
+        return {};
+    QJsonArray array;
+    try {
+        array = decodeArray(column);
+    } catch (const AppError &e) {
+        ConsoleLog::write(prefix + e.message());
+        return {};
+    }
+    QList<T> out;
+    out.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        if (!array.at(i).isString())
-            throw AppError(QStringLiteral("element %1 of the array is not a text").arg(i));
-        out << array.at(i).toString();
+        const QJsonValue element = array.at(i);
+        try {
+            if (!element.isString())
+                throw AppError(QStringLiteral("not a text"));
+            out.append(read(element.toString()));
+        } catch (const AppError &e) {
+            ConsoleLog::write(prefix + QStringLiteral("element %1 skipped: ").arg(i) + e.message());
+        }
     }
     return out;
 }
@@ -35,29 +60,13 @@ QStringList decodeTextArray(const QVariant &column)
 
 QStringList BookContent::parseSubjects(const QVariant &column)
 {
-    if (RowValue::isNull(column))
-        return {};
-    try {
-        return decodeTextArray(column);
-    } catch (const AppError &e) {
-        ConsoleLog::write(QStringLiteral("Error parsing subjects: ") + e.message());
-        return {};
-    }
+    return readElements<QString>(column, QStringLiteral("Error parsing subjects: "),
+                                 [](const QString &text) { return text; });
 }
 
 QList<Footnote> BookContent::parseFootNotes(const QVariant &column)
 {
-    if (RowValue::isNull(column))
-        return {};
-    try {
-        QList<Footnote> notes;
-        for (const QString &text : decodeTextArray(column))
-            notes.append(Footnote::fromJson(text));
-        return notes;
-    } catch (const AppError &e) {
-        ConsoleLog::write(QStringLiteral("Error parsing footNotes: ") + e.message());
-        return {};
-    }
+    return readElements<Footnote>(column, QStringLiteral("Error parsing footNotes: "), &Footnote::fromJson);
 }
 
 BookContent BookContent::fromMap(const Row &row)

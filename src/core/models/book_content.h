@@ -9,7 +9,8 @@
 
 // A book's one text with its subject headings and footnotes. The two lists
 // are stored as JSON arrays of texts; a malformed one is logged and read as
-// an empty list, never failing the read.
+// an empty list, a malformed element of one is logged and left out, never
+// failing the read.
 struct BookContent
 {
     QString Name;
@@ -24,9 +25,12 @@ struct BookContent
     static BookContent fromMap(const Row &row);
 
     // A JSON array of texts; otherwise logs "Error parsing subjects: ..." and
-    // gives the empty list. A null column gives the empty list.
+    // gives the empty list. An element that is not a text logs the same line
+    // with its index and is left out; the others stay. A null column gives
+    // the empty list.
     static QStringList parseSubjects(const QVariant &column);
-    // The same for footnotes, with "Error parsing footNotes: ...".
+    // The same for footnotes, with "Error parsing footNotes: ..."; a footnote
+    // whose marker number does not fit is left out the same way.
     static QList<Footnote> parseFootNotes(const QVariant &column);
 
     friend bool operator==(const BookContent &, const BookContent &) = default;
