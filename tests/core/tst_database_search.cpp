@@ -1,13 +1,16 @@
 #include "data/database_helper.h"
 #include "fixture_database.h"
+#include "helper/search_snippet.h"
 #include "future_wait.h"
 #include "helper/app_error.h"
 #include "models/normalized_content.h"
+#include "models/search_query.h"
 #include "models/search_result.h"
 #include "services/search_service.h"
 #include "test_env.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +78,45 @@ QString fixtureRows()
           u"(10, 77, 'BookContent', 'prophet missing book', '2024-03-05', NULL, 3),"
           u"(11, 5, 'Post', '\u0643\u062A\u0627\u0628', '2024-01-01', NULL, 2);"_s;
 }
+
+
+// Persian posts 21..26 and their index rows (language 1), for the order of
+// the groups of a query of several words: 24 holds the title as typed,
+// 23 its words without the stop words side by side, 21 and 22 both words
+// apart and in either order, 25 one word only; 26 is indexed twice.
+QString groupRows()
+{
+    QString posts;
+    QString index;
+    const QList<std::pair<int, QString>> rows{{21, u"سفر مدینه و کربلا"_s}, {22, u"کربلا پس از مدینه"_s},
+        {23, u"راه مدینه کربلا"_s}, {24, u"از مدینه تا کربلا"_s}, {25, u"فقط مدینه"_s},
+        {26, u"کربلا و مدینه"_s}};
+    int indexId = 1;
+    for (const auto &[id, text] : rows) {
+        posts += u"(%1, 'Post %1', 7, 'متن %1: %2', '2024-03-05', NULL, %1, 0, 1, 1, 0),"_s.arg(id).arg(text);
+        index += u"(%1, %2, 'Post', '%3', '2024-03-05', NULL, 1),"_s.arg(indexId++).arg(id).arg(text);
+    }
+    index += u"(%1, 26, 'Post', 'کربلا و مدینه', '2024-03-05', NULL, 1),"_s.arg(indexId++);
+    posts.chop(1);
+    index.chop(1);
+    return FixtureDatabase::languages() + kPostColumns + posts + u";"_s + kIndexColumns + index + u";"_s;
+}
+
+// A prayer book of two sections: topic 40 holds the word in its title,
+// 41 in a line, 42 in a translation only, 43 nowhere.
+const QString kPrayerBook = uR"(
+INSERT INTO MafatihSection VALUES (1, 'First', 1), (2, 'Second', 1);
+INSERT INTO MafatihTopic VALUES
+  (40, 'دعای کربلا', 1, 1, 1),
+  (41, 'زیارت', 1, 1, 2),
+  (42, 'Night', 2, 1, 3),
+  (43, 'Morning', 2, 1, 4);
+INSERT INTO MafatihContent VALUES
+  (1, 41, 'سلام بر تو', NULL, 1, 1),
+  (2, 41, 'سلام بر شهیدان کَرْبَلا و یاران', 'peace', 2, 1),
+  (3, 42, 'line', 'a night in کربلا', 1, 1),
+  (4, 43, 'nothing here', NULL, 1, 1);
+)"_s;
 
 } // namespace
 
@@ -227,9 +269,139 @@ private slots:
         QCOMPARE(kinds(await(service.search(u"The PROPHET"_s))),
             (QStringList{u"Post:1"_s, u"BookContent:10"_s, u"Post:1"_s, u"Post:4"_s}));
         QCOMPARE(kinds(await(service.search(u"the and of"_s))), kinds(await(service.search(QString()))));
-        // Stop words leave the query but not the index text.
-        QCOMPARE(kinds(await(service.search(u"life of the prophet"_s))), QStringList{});
+        // Stop words leave the query but not the index text: the title as
+        // typed finds the row that holds it whole.
+        QCOMPARE(kinds(await(service.search(u"life of the prophet"_s))), QStringList{u"Post:1"_s});
         QCOMPARE(kinds(await(service.search(u"the life"_s))), QStringList{u"Post:1"_s});
+    }
+
+
+    // A query of several words lists the rows holding it as typed, then
+    // the classic rule's rows, then those holding every remaining word; each
+    // group in index order, every index row once; one word: the classic list.
+    void groupsOfSeveralWords_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("title with stop words") << u"از مدینه تا کربلا"_s
+                                               << QStringList{u"Post:24"_s, u"Post:23"_s, u"Post:21"_s,
+                                                      u"Post:22"_s, u"Post:26"_s, u"Post:26"_s};
+        QTest::newRow("two words, no stop word")
+            << u"مدینه کربلا"_s
+            << QStringList{u"Post:23"_s, u"Post:21"_s, u"Post:22"_s, u"Post:24"_s, u"Post:26"_s, u"Post:26"_s};
+        QTest::newRow("the other order") << u"کربلا مدینه"_s
+                                         << QStringList{u"Post:21"_s, u"Post:22"_s, u"Post:23"_s,
+                                                u"Post:24"_s, u"Post:26"_s, u"Post:26"_s};
+        QTest::newRow("one word: the classic list")
+            << u"مدینه"_s
+            << QStringList{u"Post:21"_s, u"Post:22"_s, u"Post:23"_s, u"Post:24"_s, u"Post:25"_s, u"Post:26"_s,
+                   u"Post:26"_s};
+        QTest::newRow("only stop words: every row") << u"از تا"_s
+                                                    << QStringList{u"Post:21"_s, u"Post:22"_s, u"Post:23"_s,
+                                                           u"Post:24"_s, u"Post:25"_s, u"Post:26"_s,
+                                                           u"Post:26"_s};
+        QTest::newRow("a word no row holds") << u"مدینه نجف"_s << QStringList{};
+        QTest::newRow("vowel marks typed") << u"مَدینه تا کربلا"_s
+                                           << QStringList{u"Post:24"_s, u"Post:23"_s, u"Post:21"_s,
+                                                  u"Post:22"_s, u"Post:26"_s, u"Post:26"_s};
+    }
+    void groupsOfSeveralWords()
+    {
+        QFETCH(QString, query);
+        FixtureDatabase::install(env->path(), groupRows());
+        SearchService service(DatabaseHelper::instance(), u"fa"_s);
+        const QStringList got = kinds(await(service.search(query)));
+        QTEST(got, "expected");
+        // Every hit of the classic rule is there, in its order.
+        const QStringList classic = kinds(
+            await(DatabaseHelper::instance().search(SearchService::_normalizeQuery(query, u"fa"_s), u"fa"_s)));
+        qsizetype at = 0;
+        for (const QString &hit : classic) {
+            at = got.indexOf(hit, at);
+            QVERIFY2(at >= 0, qPrintable(hit));
+            ++at;
+        }
+    }
+
+    // The first hits carry snippets centred on the query, as the streamed
+    // ones made later do.
+    void groupSnippets()
+    {
+        FixtureDatabase::install(env->path(), groupRows());
+        SearchService service(DatabaseHelper::instance(), u"fa"_s);
+        const QList<SearchResult> hits = await(service.search(u"از مدینه تا کربلا"_s));
+        QVERIFY(!hits.isEmpty());
+        QCOMPARE(hits.first().snippet, u"متن 24: از مدینه تا کربلا"_s);
+        QList<SearchResult> bare = hits;
+        for (SearchResult &h : bare)
+            h.snippet.clear();
+        const auto later = service.snippets(bare, u"از مدینه تا کربلا"_s);
+        QVERIFY(waitForFuture(later));
+        QStringList expected;
+        for (const SearchResult &h : hits)
+            expected.append(h.snippet);
+        QCOMPARE(later.result(), expected);
+    }
+
+    // The prayer book's topics come after the index's hits, as the prayer
+    // book's own search finds them (title, line or translation; the text as
+    // typed), each with the line that holds it.
+    void prayerBookHits()
+    {
+        FixtureDatabase::install(env->path(), groupRows() + kPrayerBook);
+        SearchService service(DatabaseHelper::instance(), u"fa"_s);
+        const QList<SearchResult> hits = await(service.search(u"کربلا"_s));
+        QCOMPARE(kinds(hits),
+            (QStringList{u"Post:21"_s, u"Post:22"_s, u"Post:23"_s, u"Post:24"_s, u"Post:26"_s, u"Post:26"_s,
+                u"MafatihTopic:40"_s, u"MafatihTopic:42"_s}));
+        const SearchResult &title = hits.at(6);
+        QCOMPARE(title.title, u"دعای کربلا"_s);
+        QCOMPARE(title.getAdditionalData().value(u"sectionId"_s).toLongLong(), 1);
+        QCOMPARE(hits.at(7).snippet, u"a night in کربلا"_s); // the translation that holds it
+        // The line with vowel marks is not found as typed (the prayer book's
+        // own rule), but is by the marked form; its snippet is that line.
+        const QList<SearchResult> marked = await(service.search(u"کَرْبَلا"_s));
+        QCOMPARE(kinds(marked).filter(u"MafatihTopic"_s), QStringList{u"MafatihTopic:41"_s});
+        QCOMPARE(marked.last().snippet, u"سلام بر شهیدان کَرْبَلا و یاران"_s);
+        QCOMPARE(SearchSnippet::marks(marked.last().snippet, SearchQuery::fold(u"کربلا"_s, u"fa"_s)),
+            (QList<SearchSnippet::Range>{{15, 23}}));
+        // Only the index: no prayer book.
+        const auto indexOnly = DatabaseHelper::instance().searchEverything(
+            u"کربلا"_s, u"fa"_s, DatabaseHelper::SearchPath::Best, false);
+        QVERIFY(waitForFuture(indexOnly));
+        qsizetype n = 0;
+        for (const auto &batch : indexOnly.results())
+            n += batch.size();
+        QCOMPARE(n, 6);
+    }
+
+    // The query is cut to its longest before it is folded or matched; one
+    // that SQLite still cannot take fails as the query's own failure.
+    void boundedQuery()
+    {
+        FixtureDatabase::install(env->path(), groupRows());
+        SearchService service(DatabaseHelper::instance(), u"fa"_s);
+        // A megabyte pasted: searched as its first characters, no failure.
+        const QString huge = u"مدینه "_s.repeated(200000);
+        QCOMPARE(SearchQuery::bounded(huge).size(), SearchQuery::kMaxLength);
+        QCOMPARE(kinds(await(service.search(huge))),
+            (QStringList{u"Post:21"_s, u"Post:22"_s, u"Post:23"_s, u"Post:24"_s, u"Post:25"_s, u"Post:26"_s,
+                u"Post:26"_s}));
+        // Never cut inside a surrogate pair.
+        const QString emoji = QString(SearchQuery::kMaxLength - 1, u'a') + u"\U0001F600"_s;
+        QCOMPARE(SearchQuery::bounded(emoji).size(), SearchQuery::kMaxLength - 1);
+
+        // A connection that takes shorter patterns: the query itself fails.
+        await(DatabaseHelper::instance().run<QList<SearchResult>>([](sqlite3 *db) {
+            sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 40);
+            return QList<SearchResult>();
+        }));
+        const auto failing = service.search(QString(30, u'م'));
+        QVERIFY(waitForFuture(failing));
+        QVERIFY_THROWS_EXCEPTION(SearchQueryError, failing.result());
+        const auto fine = service.search(u"مدینه"_s);
+        QVERIFY(waitForFuture(fine));
+        QCOMPARE(fine.result().size(), 7);
     }
 
     void failingRowFailsTheWholeSearch_data()

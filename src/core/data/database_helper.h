@@ -28,6 +28,7 @@
 struct sqlite3;
 struct NormalizedContent;
 struct SearchResult;
+struct SearchQuery;
 
 // The one access object of the content database. The connection is opened
 // on first use (copying the packaged database when it is missing) and kept
@@ -118,6 +119,21 @@ public:
     // The snippets of `hits` (their entityName and entityId), in order.
     QFuture<QStringList> searchSnippets(const QList<SearchResult> &hits, const QString &normalizedQuery);
 
+    // The search of the search screen, over everything: the query as typed,
+    // folded on the worker (SearchQuery, cut to its longest). First the
+    // groups of the index, each in index order and every index row once:
+    // the rows holding the whole query, then the classic rule's rows, then
+    // those holding every remaining word; then, with `prayerBook`, the
+    // prayer book's topics that searchMafatihTopics finds for the typed
+    // text, as hits of kind "MafatihTopic". In batches as searchStream
+    // gives them (snippets centred by SearchSnippet). A query whose own
+    // text SQLite cannot take fails with SearchQueryError.
+    QFuture<QList<SearchResult>> searchEverything(const QString &typedQuery, const QString &languageCode,
+                                                  SearchPath path = SearchPath::Best, bool prayerBook = true);
+    // The snippets of hits of searchEverything (any kind), in order.
+    QFuture<QStringList> searchEverythingSnippets(const QList<SearchResult> &hits, const QString &typedQuery,
+                                                  const QString &languageCode);
+
     // Prayer-book search.
     // Topics whose title, row text or translation holds `text` as LIKE
     // '%text%' matches it. Best: from the prayer book's text in memory
@@ -167,6 +183,14 @@ private:
                            SearchPath path, int inlineSnippets, const std::function<bool()> &cancelled,
                            const std::function<bool(SearchResult &&)> &each);
     static QString _snippetOf(sqlite3 *db, const SearchResult &hit, const QString &normalizedQuery);
+    // searchEverything's work on the worker (database_helper_search.cpp).
+    static void _runEverything(sqlite3 *db, const SearchQuery &query, const QString &languageCode,
+                               SearchPath path, bool prayerBook, int inlineSnippets,
+                               const std::function<bool()> &cancelled,
+                               const std::function<bool(SearchResult &&)> &each);
+    static QString _snippetFor(sqlite3 *db, const SearchResult &hit, const SearchQuery &query);
+    // The topics searchMafatihTopics gives, on the worker (database_helper_mafatih.cpp).
+    static QList<MafatihTopic> _findMafatihTopics(sqlite3 *db, const QString &text);
     friend class DatabaseSearchProbe; // tests and benchmarks time and check the steps apart
 
     std::atomic<sqlite3 *> m_slot{nullptr};

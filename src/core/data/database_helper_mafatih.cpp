@@ -263,12 +263,19 @@ QList<MafatihTopic> searchMafatihByStatement(sqlite3 *db, const QString &text)
 QFuture<QList<MafatihTopic>> DatabaseHelper::searchMafatihTopics(const QString &text, SearchPath path)
 {
     return run<QList<MafatihTopic>>([text, path](sqlite3 *db) {
-        if (path == SearchPath::Best && MafatihSearchIndex::accepts(text)) {
-            if (const MafatihSearchIndex *index = mafatihSearchIndex(db))
-                return index->find(text);
-        }
+        if (path == SearchPath::Best)
+            return _findMafatihTopics(db, text);
         return searchMafatihByStatement(db, text);
     });
+}
+
+QList<MafatihTopic> DatabaseHelper::_findMafatihTopics(sqlite3 *db, const QString &text)
+{
+    if (MafatihSearchIndex::accepts(text)) {
+        if (const MafatihSearchIndex *index = mafatihSearchIndex(db))
+            return index->find(text);
+    }
+    return searchMafatihByStatement(db, text);
 }
 
 QFuture<void> DatabaseHelper::prepareMafatihSearch()

@@ -2,11 +2,14 @@
 #include "data/database_helper.h"
 #include "data/search_index.h"
 #include "data/sql.h"
+#include "helper/search_snippet.h"
 #include "helper/text_normalizer.h"
+#include "models/search_query.h"
 #include "models/normalized_content.h"
 #include "models/search_result.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QPromise>
 #include <limits>
 #include <sqlite3.h>
@@ -98,14 +101,21 @@ QFuture<QList<SearchResult>> DatabaseHelper::search(
     });
 }
 
-QFuture<QList<SearchResult>> DatabaseHelper::searchStream(
-    const QString &normalizedQuery, const QString &languageCode, SearchPath path)
+namespace {
+
+// Runs `work` on the database worker's pool with the open connection,
+// handing its hits over in batches: the first page as soon as it is whole
+// (or soon, when hits are sparse), then fewer, larger batches. Cancelling
+// the future stops the work.
+using SearchWork = std::function<void(sqlite3 *, const std::function<bool()> &cancelled,
+    const std::function<bool(SearchResult &&)> &each)>;
+
+QFuture<QList<SearchResult>> streamSearch(QFuture<sqlite3 *> opening, SearchWork work)
 {
-    QFuture<sqlite3 *> opening = database();
     auto promise = std::make_shared<QPromise<QList<SearchResult>>>();
     QFuture<QList<SearchResult>> future = promise->future();
     promise->start();
-    DatabaseWorker::pool()->start([promise, opening, normalizedQuery, languageCode, path]() {
+    DatabaseWorker::pool()->start([promise, opening, work = std::move(work)]() {
         const std::function<bool()> cancelled = [&promise] { return promise->isCanceled(); };
         try {
             // A search dropped while it waited in the queue costs nothing.
@@ -121,18 +131,15 @@ QFuture<QList<SearchResult>> DatabaseHelper::searchStream(
                     batch = {};
                     sinceFlush.restart();
                 };
-                _runSearch(db, normalizedQuery, languageCode, path, kInlineSnippets, cancelled,
-                    [&](SearchResult &&hit) {
-                        batch.append(std::move(hit));
-                        const qsizetype total = delivered + batch.size();
-                        // The first page as soon as it is whole (or soon, when
-                        // hits are sparse), then fewer, larger batches.
-                        if (total == kInlineSnippets
-                            || (total < kInlineSnippets && sinceFlush.elapsed() >= 16) || batch.size() >= 500
-                            || sinceFlush.elapsed() >= 100)
-                            flush();
-                        return !cancelled();
-                    });
+                constexpr int page = DatabaseHelper::kInlineSnippets;
+                work(db, cancelled, [&](SearchResult &&hit) {
+                    batch.append(std::move(hit));
+                    const qsizetype total = delivered + batch.size();
+                    if (total == page || (total < page && sinceFlush.elapsed() >= 16) || batch.size() >= 500
+                        || sinceFlush.elapsed() >= 100)
+                        flush();
+                    return !cancelled();
+                });
                 if (!batch.isEmpty() && !cancelled())
                     flush();
             }
@@ -147,6 +154,43 @@ QFuture<QList<SearchResult>> DatabaseHelper::searchStream(
         promise->finish();
     });
     return future;
+}
+
+} // namespace
+
+QFuture<QList<SearchResult>> DatabaseHelper::searchStream(
+    const QString &normalizedQuery, const QString &languageCode, SearchPath path)
+{
+    return streamSearch(database(),
+        [normalizedQuery, languageCode, path](sqlite3 *db, const std::function<bool()> &cancelled,
+            const std::function<bool(SearchResult &&)> &each) {
+            _runSearch(db, normalizedQuery, languageCode, path, kInlineSnippets, cancelled, each);
+        });
+}
+
+QFuture<QList<SearchResult>> DatabaseHelper::searchEverything(
+    const QString &typedQuery, const QString &languageCode, SearchPath path, bool prayerBook)
+{
+    return streamSearch(database(),
+        [typedQuery, languageCode, path, prayerBook](sqlite3 *db, const std::function<bool()> &cancelled,
+            const std::function<bool(SearchResult &&)> &each) {
+            // Folded here, off the interface thread.
+            const SearchQuery query = SearchQuery::fold(typedQuery, languageCode);
+            _runEverything(db, query, languageCode, path, prayerBook, kInlineSnippets, cancelled, each);
+        });
+}
+
+QFuture<QStringList> DatabaseHelper::searchEverythingSnippets(
+    const QList<SearchResult> &hits, const QString &typedQuery, const QString &languageCode)
+{
+    return run<QStringList>([hits, typedQuery, languageCode](sqlite3 *db) {
+        const SearchQuery query = SearchQuery::fold(typedQuery, languageCode);
+        QStringList snippets;
+        snippets.reserve(hits.size());
+        for (const SearchResult &hit : hits)
+            snippets.append(_snippetFor(db, hit, query));
+        return snippets;
+    });
 }
 
 QFuture<QStringList> DatabaseHelper::searchSnippets(
@@ -194,6 +238,194 @@ void DatabaseHelper::_runSearch(sqlite3 *db, const QString &normalizedQuery, con
                              " WHERE l.UniqueSeoCode = ? AND nc.Content LIKE ?"),
         {languageCode, QString(u'%' + normalizedQuery + u'%')},
         [&](const Row &r) { return process(NormalizedContent::fromMap(r)); });
+}
+
+namespace {
+
+// The index statement of the global search with one LIKE per pattern.
+QString scanStatement(const QString &columns, qsizetype patterns)
+{
+    QString sql = QStringLiteral("SELECT ") + columns
+        + QStringLiteral(" FROM NormalizedContent nc JOIN Language l ON nc.LanguageId = l.Id"
+                         " WHERE l.UniqueSeoCode = ?");
+    for (qsizetype i = 0; i < patterns; ++i)
+        sql += QStringLiteral(" AND nc.Content LIKE ?");
+    return sql;
+}
+
+QString likePattern(const QString &text)
+{
+    return u'%' + text + u'%';
+}
+
+// A pattern longer than SQLite takes fails every time it is tried: said as
+// the query's own failure before any statement runs. A statement that fails
+// on its pattern all the same is said the same way.
+void checkPattern(sqlite3 *db, const QString &text)
+{
+    if (likePattern(text).toUtf8().size() > sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
+        throw SearchQueryError(QStringLiteral("LIKE or GLOB pattern too complex"));
+}
+
+template<class F> void asQueryFailure(F &&work)
+{
+    try {
+        work();
+    } catch (const SearchQueryError &) {
+        throw;
+    } catch (const AppError &e) {
+        if (e.message().contains(QStringLiteral("pattern too complex")))
+            throw SearchQueryError(e.message());
+        throw;
+    }
+}
+
+const QString kListedRow = QStringLiteral("ListedRow");
+
+} // namespace
+
+void DatabaseHelper::_runEverything(sqlite3 *db, const SearchQuery &query, const QString &languageCode,
+    SearchPath path, bool prayerBook, int inlineSnippets, const std::function<bool()> &cancelled,
+    const std::function<bool(SearchResult &&)> &each)
+{
+    CancelGuard guard(db, cancelled);
+    Sql::ScopedStatementCache statements(db);
+    // The index row itself (not its Id, which may repeat or be missing)
+    // tells the groups' rows apart.
+    const QString columns = kIndexRowColumns + QStringLiteral(", nc.rowid AS ") + kListedRow;
+    QSet<qint64> listed;
+    int made = 0;
+    bool go = true;
+    auto stopped = [&] { return !go || (cancelled && cancelled()); };
+    auto deliver = [&](SearchResult &&hit) {
+        if (made < inlineSnippets)
+            hit.snippet = _snippetFor(db, hit, query);
+        ++made;
+        go = each(std::move(hit));
+        return go;
+    };
+    auto process = [&](const Row &r) {
+        if (stopped())
+            return false;
+        const qint64 rowid = r.value(kListedRow).toLongLong();
+        if (listed.contains(rowid))
+            return true;
+        listed.insert(rowid);
+        const NormalizedContent row = NormalizedContent::fromMap(r);
+        std::optional<SearchResult> hit;
+        if (row.EntityName == u"BookContent")
+            hit = _processBookContent(db, row, QString(), false);
+        else if (row.EntityName == u"Post")
+            hit = _processPost(db, row, QString(), false);
+        return hit ? deliver(std::move(*hit)) : true;
+    };
+    // One group: the rows whose text holds `text`, in index order.
+    auto substring = [&](const QString &text) {
+        checkPattern(db, text);
+        asQueryFailure([&] {
+            if (path == SearchPath::Best
+                && SearchIndex::forEachCandidate(db, text, languageCode, cancelled, columns, process))
+                return;
+            Sql::forEach(db, scanStatement(columns, 1), {languageCode, likePattern(text)}, process);
+        });
+    };
+
+    if (query.hasWholeGroup())
+        substring(query.whole);
+    if (!stopped())
+        substring(query.normalized);
+    if (!stopped() && query.hasWordsGroup()) {
+        // Every word in any order. The index finds the rows of one word (the
+        // longest it can answer for), whose text is then matched against the
+        // others; without it, one scan matches them all.
+        for (const QString &w : query.words)
+            checkPattern(db, w);
+        QStringList byLength = query.words;
+        std::stable_sort(byLength.begin(), byLength.end(),
+            [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        asQueryFailure([&] {
+            bool answered = false;
+            if (path == SearchPath::Best) {
+                for (qsizetype k = 0; k < qMin<qsizetype>(3, byLength.size()) && !answered && !stopped(); ++k) {
+                    const QString &word = byLength.at(k);
+                    QStringList others = query.words;
+                    others.removeOne(word);
+                    QVariantList values;
+                    QString sql = QStringLiteral("SELECT 1 AS m FROM NormalizedContent WHERE rowid = ?");
+                    for (const QString &o : std::as_const(others)) {
+                        sql += QStringLiteral(" AND Content LIKE ?");
+                        values.append(likePattern(o));
+                    }
+                    answered = SearchIndex::forEachCandidate(
+                        db, word, languageCode, cancelled, columns, [&](const Row &r) {
+                            if (stopped())
+                                return false;
+                            const qint64 rowid = r.value(kListedRow).toLongLong();
+                            if (listed.contains(rowid))
+                                return true;
+                            if (!others.isEmpty()) {
+                                QVariantList bound{rowid};
+                                bound += values;
+                                if (Sql::query(db, sql, bound).isEmpty())
+                                    return true;
+                            }
+                            return process(r);
+                        });
+                }
+            }
+            if (!answered && !stopped()) {
+                QVariantList bound{languageCode};
+                for (const QString &w : query.words)
+                    bound.append(likePattern(w));
+                Sql::forEach(db, scanStatement(columns, query.words.size()), bound, process);
+            }
+        });
+    }
+    if (stopped() || !prayerBook || query.typed.isEmpty())
+        return;
+    asQueryFailure([&] {
+        for (const MafatihTopic &topic : _findMafatihTopics(db, query.typed)) {
+            if (stopped())
+                return;
+            if (!topic.Id)
+                continue; // a topic that cannot be opened
+            const OrderedMap data{{QStringLiteral("sectionId"), topic.MafatihSectionId}};
+            if (!deliver(SearchResult{*topic.Id, QStringLiteral("MafatihTopic"), topic.Text, QString(),
+                    data.toJsonText()}))
+                return;
+        }
+    });
+}
+
+QString DatabaseHelper::_snippetFor(sqlite3 *db, const SearchResult &hit, const SearchQuery &query)
+{
+    if (hit.entityName == u"MafatihTopic") {
+        // The first line (or its translation) that holds the text as the
+        // prayer book's search matched it; the topic's first line when only
+        // its title did.
+        const QString pattern = likePattern(query.typed);
+        QList<Row> rows = Sql::query(db,
+            QStringLiteral("SELECT CASE WHEN Text LIKE ?1 THEN Text ELSE Translate END AS t"
+                           " FROM MafatihContent WHERE MafatihTopicId = ?2"
+                           " AND (Text LIKE ?1 OR Translate LIKE ?1) ORDER BY DisplayOrder LIMIT 1"),
+            {pattern, hit.entityId});
+        if (rows.isEmpty())
+            rows = Sql::query(db,
+                QStringLiteral("SELECT Text AS t FROM MafatihContent WHERE MafatihTopicId = ?"
+                               " ORDER BY DisplayOrder LIMIT 1"),
+                {hit.entityId});
+        if (rows.isEmpty())
+            return QString();
+        return SearchSnippet::extract(rows.first().value(QStringLiteral("t")).toString(), query);
+    }
+    const bool post = hit.entityName == u"Post";
+    const QList<Row> rows = Sql::query(db,
+        post ? QStringLiteral("SELECT Body AS t FROM Post WHERE Id = ?")
+             : QStringLiteral("SELECT Text AS t FROM BookContent WHERE Id = ?"),
+        {hit.entityId});
+    if (rows.isEmpty())
+        return QString();
+    return SearchSnippet::extract(rows.first().value(QStringLiteral("t")).toString(), query);
 }
 
 QList<NormalizedContent> DatabaseHelper::_searchNormalizedContent(

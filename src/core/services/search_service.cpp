@@ -11,17 +11,25 @@ SearchService::SearchService(DatabaseHelper &databaseHelper, QString languageCod
 
 QFuture<QList<SearchResult>> SearchService::search(const QString &query) const
 {
-    return m_databaseHelper.search(_normalizeQuery(query, m_languageCode), m_languageCode);
+    // The batches of the stream, joined where they were made.
+    return stream(query).then([](QFuture<QList<SearchResult>> batches) {
+        QList<SearchResult> hits;
+        for (const QList<SearchResult> &batch : batches.results())
+            hits += batch;
+        return hits;
+    });
 }
 
 QFuture<QList<SearchResult>> SearchService::stream(const QString &query) const
 {
-    return m_databaseHelper.searchStream(_normalizeQuery(query, m_languageCode), m_languageCode);
+    // The query is folded on the worker, not here: a long text pasted into
+    // the field costs the interface nothing.
+    return m_databaseHelper.searchEverything(query, m_languageCode);
 }
 
 QFuture<QStringList> SearchService::snippets(const QList<SearchResult> &hits, const QString &query) const
 {
-    return m_databaseHelper.searchSnippets(hits, _normalizeQuery(query, m_languageCode));
+    return m_databaseHelper.searchEverythingSnippets(hits, query, m_languageCode);
 }
 
 QString SearchService::_normalizeQuery(const QString &query, const QString &languageCode)

@@ -16,10 +16,11 @@ class SearchService
 public:
     SearchService(DatabaseHelper &databaseHelper, QString languageCode);
 
-    // The query as typed; the hits in index order.
+    // The query as typed; every hit of DatabaseHelper::searchEverything
+    // (the index's groups in order, then the prayer book's topics).
     QFuture<QList<SearchResult>> search(const QString &query) const;
-    // The same hits in batches as they are found (DatabaseHelper::searchStream);
-    // cancelling the future stops the search.
+    // The same hits in batches as they are found; cancelling the future
+    // stops the search.
     QFuture<QList<SearchResult>> stream(const QString &query) const;
     // The snippets of hits that came from stream() without one.
     QFuture<QStringList> snippets(const QList<SearchResult> &hits, const QString &query) const;
