@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -115,15 +116,73 @@ private slots:
             << u"a, b"_s << u"A B"_s << QStringList{u"0-1|a b|0-1,3-4"_s};
         QTest::newRow("overlapping hits")
             << u"a a a"_s << u"a a"_s << QStringList{u"0-1|a a|0-1,2-3"_s, u"1-2|a a|2-3,4-5"_s};
-        const QString miShavad = u"\u0645\u06CC\u200C\u0634\u0648\u062F"_s;
-        QTest::newRow("non-joiner splits text words")
-            << miShavad << u"\u0645\u06CC\u0634\u0648\u062F"_s << QStringList{};
-        QTest::newRow("query with a space finds them")
-            << miShavad << u"\u0645\u06CC \u0634\u0648\u062F"_s
-            << QStringList{u"0-1|\u0645\u06CC \u0634\u0648\u062F|0-2,3-6"_s};
-        QTest::newRow("query non-joiner is removed")
-            << u"\u0645\u06CC\u0634\u0648\u062F"_s << miShavad
-            << QStringList{u"0-0|\u0645\u06CC\u0634\u0648\u062F|0-5"_s};
+        // The zero-width non-joiner reads as a space or as nothing, in the
+        // text and in the query; the text's words stay split at it.
+        const QString miShavad = u"\u0645\u06CC\u200C\u0634\u0648\u062F"_s; // with a non-joiner
+        const QString miShavadJoined = u"\u0645\u06CC\u0634\u0648\u062F"_s;
+        const QString miShavadSpaced = u"\u0645\u06CC \u0634\u0648\u062F"_s;
+        const QStringList compoundHit{u"0-1|\u0645\u06CC \u0634\u0648\u062F|0-2,3-6"_s};
+        QTest::newRow("non-joiner: text compound, query with the non-joiner")
+            << miShavad << miShavad << compoundHit;
+        QTest::newRow("non-joiner: text compound, query with a space")
+            << miShavad << miShavadSpaced << compoundHit;
+        QTest::newRow("non-joiner: text compound, query joined") << miShavad << miShavadJoined << compoundHit;
+        QTest::newRow("non-joiner: text spaced, query with the non-joiner")
+            << miShavadSpaced << miShavad << compoundHit;
+        QTest::newRow("non-joiner: text joined, query with the non-joiner")
+            << miShavadJoined << miShavad << QStringList{u"0-0|\u0645\u06CC\u0634\u0648\u062F|0-5"_s};
+        QTest::newRow("non-joiner: a space is never nothing") << miShavadSpaced << miShavadJoined << QStringList{};
+        QTest::newRow("non-joiner: nothing is never a space") << miShavadJoined << miShavadSpaced << QStringList{};
+        QTest::newRow("non-joiner: one part of a compound")
+            << miShavad << u"\u0634\u0648\u062F"_s << QStringList{u"1-1|\u0634\u0648\u062F|3-6"_s};
+        QTest::newRow("non-joiner: a query word is still a whole word")
+            << miShavad << u"\u0645\u06CC\u0634"_s << QStringList{};
+        QTest::newRow("non-joiner: in a phrase, with marks")
+            << u"\u0627\u0646\u062C\u0627\u0645 \u0645\u0650\u06CC\u200C\u0634\u064E\u0648\u064E\u062F."_s
+            << u"\u0627\u0646\u062C\u0627\u0645 \u0645\u06CC\u0634\u0648\u062F"_s
+            << QStringList{u"0-2|\u0627\u0646\u062C\u0627\u0645 \u0645\u0650\u06CC \u0634\u064E\u0648\u064E\u062F"
+                           u"|0-5,6-9,10-15"_s};
+        const QString alayhisSalam = u"\u0639\u0644\u06CC\u0647\u200C\u0627\u0644\u0633\u0644\u0627\u0645"_s;
+        QTest::newRow("non-joiner: honorific typed with it")
+            << u"\u0627\u0645\u0627\u0645 \u062D\u0633\u06CC\u0646 "_s + alayhisSalam + u" \u0641\u0631\u0645\u0648\u062F"_s
+            << alayhisSalam
+            << QStringList{u"2-3|\u0639\u0644\u06CC\u0647 \u0627\u0644\u0633\u0644\u0627\u0645|10-14,15-21"_s};
+        // Two non-joiners in one compound: each reads on its own.
+        const QString beRuzResani
+            = u"\u0628\u0647\u200C\u0631\u0648\u0632\u200C\u0631\u0633\u0627\u0646\u06CC"_s;
+        const QString beRuzResaniHit
+            = u"0-2|\u0628\u0647 \u0631\u0648\u0632 \u0631\u0633\u0627\u0646\u06CC|0-2,3-6,7-12"_s;
+        QTest::newRow("non-joiner: two in a compound, all joined")
+            << beRuzResani << u"\u0628\u0647\u0631\u0648\u0632\u0631\u0633\u0627\u0646\u06CC"_s
+            << QStringList{beRuzResaniHit};
+        QTest::newRow("non-joiner: two in a compound, space then nothing")
+            << beRuzResani << u"\u0628\u0647 \u0631\u0648\u0632\u0631\u0633\u0627\u0646\u06CC"_s
+            << QStringList{beRuzResaniHit};
+        QTest::newRow("non-joiner: two in a compound, a part of it joined")
+            << beRuzResani << u"\u0631\u0648\u0632\u0631\u0633\u0627\u0646\u06CC"_s
+            << QStringList{u"1-2|\u0631\u0648\u0632 \u0631\u0633\u0627\u0646\u06CC|3-6,7-12"_s};
+        QTest::newRow("non-joiner: query compound over two text words and a joined one")
+            << u"\u0628\u0647 \u0631\u0648\u0632\u0631\u0633\u0627\u0646\u06CC"_s
+            << u"\u0628\u0647\u200C\u0631\u0648\u0632\u0631\u0633\u0627\u0646\u06CC"_s
+            << QStringList{u"0-1|\u0628\u0647 \u0631\u0648\u0632\u0631\u0633\u0627\u0646\u06CC|0-2,3-11"_s};
+        QTest::newRow("non-joiner beside a space is a space")
+            << u"\u0645\u06CC\u200C \u0634\u0648\u062F"_s << miShavadJoined << QStringList{};
+        QTest::newRow("non-joiner beside a space, query spaced")
+            << u"\u0645\u06CC\u200C \u0634\u0648\u062F"_s << miShavadSpaced
+            << QStringList{u"0-1|\u0645\u06CC \u0634\u0648\u062F|0-2,4-7"_s};
+        QTest::newRow("non-joiners at the query's ends")
+            << miShavad << u"\u200C"_s + miShavad + u"\u200C "_s << compoundHit;
+        QTest::newRow("query of non-joiners") << miShavad << u"\u200C \u200C\u200C"_s << QStringList{};
+        QTest::newRow("two non-joiners in a row in the text")
+            << u"\u0645\u06CC\u200C\u200C\u0634\u0648\u062F"_s << miShavadJoined
+            << QStringList{u"0-1|\u0645\u06CC \u0634\u0648\u062F|0-2,4-7"_s};
+        // A lone vowel mark is a word with no letters: between spaces it
+        // parts a phrase, joined by a non-joiner it reads as nothing.
+        QTest::newRow("lone mark between spaces parts a phrase") << u"a \u064E b"_s << u"a b"_s << QStringList{};
+        QTest::newRow("lone mark joined to the next word")
+            << u"a \u064E\u200Cb"_s << u"a b"_s << QStringList{u"0-2|a \u064E b|0-1,2-3,4-5"_s};
+        QTest::newRow("lone mark inside a compound")
+            << u"a\u200C\u064E\u200Cb"_s << u"ab"_s << QStringList{u"0-2|a \u064E b|0-1,2-3,4-5"_s};
         QTest::newRow("query of spaces") << u"a b"_s << u"   "_s << QStringList{};
         QTest::newRow("empty text") << QString() << u"a"_s << QStringList{};
         QTest::newRow("empty query") << u"a"_s << QString() << QStringList{};
@@ -131,10 +190,39 @@ private slots:
         QTest::newRow("extra spaces in the query")
             << u"a b"_s << u"  a   b "_s << QStringList{u"0-1|a b|0-1,2-3"_s};
         const QString salam = u"\u0633\u0644\u0627\u0645"_s;
-        QTest::newRow("arabic comma belongs to its word")
-            << salam + u"\u060C \u062F\u0646\u06CC\u0627"_s << salam << QStringList{};
-        QTest::newRow("query with the arabic comma")
-            << salam + u"\u060C x"_s << salam + u"\u060C"_s << QStringList{u"0-0|" + salam + u"\u060C|0-5"};
+        QTest::newRow("arabic comma parts words")
+            << salam + u"\u060C \u062F\u0646\u06CC\u0627"_s << salam << QStringList{u"0-0|" + salam + u"|0-4"};
+        // As with ASCII punctuation, a mark typed in the query stays in its
+        // word, which then equals no word of the text.
+        QTest::newRow("query with the arabic comma") << salam + u"\u060C x"_s << salam + u"\u060C"_s << QStringList{};
+        // Arabic and Persian punctuation and the quotation marks of Persian
+        // text part words as ASCII punctuation does, before and after.
+        const QString donya = u"\u062F\u0646\u06CC\u0627"_s;
+        const QList<std::pair<const char *, QString>> marks{{"arabic comma", u"\u060C"_s},
+            {"arabic semicolon", u"\u061B"_s}, {"arabic question mark", u"\u061F"_s},
+            {"arabic percent sign", u"\u066A"_s}, {"arabic decimal separator", u"\u066B"_s},
+            {"arabic thousands separator", u"\u066C"_s}, {"arabic five pointed star", u"\u066D"_s},
+            {"arabic full stop", u"\u06D4"_s}, {"arabic per mille", u"\u0609"_s},
+            {"arabic per ten thousand", u"\u060A"_s}, {"arabic date separator", u"\u060D"_s},
+            {"arabic triple dot", u"\u061E"_s}, {"ornate parentheses", u"\uFD3F"_s + u"\uFD3E"_s},
+            {"guillemets", u"\u00AB"_s + u"\u00BB"_s}, {"single guillemets", u"\u2039"_s + u"\u203A"_s},
+            {"double quotation marks", u"\u201C"_s + u"\u201D"_s}, {"low quotation mark", u"\u201E"_s},
+            {"single quotation marks", u"\u2018"_s + u"\u2019"_s}, {"low single quotation mark", u"\u201A"_s},
+            {"ascii quotation mark", u"\""_s}, {"ascii colon", u":"_s}};
+        for (const auto &[name, mark] : marks) {
+            // The opening form before the first word, the closing one (or
+            // the same) after it: mark word mark word.
+            const QString open = mark.first(1);
+            const QString close = mark.size() > 1 ? mark.sliced(1) : mark;
+            const QString text = open + salam + close + donya;
+            QTest::addRow("punctuation: %s", name)
+                << text << salam + u' ' + donya
+                << QStringList{u"0-1|"_s + salam + u' ' + donya + u"|1-5,6-10"_s};
+        }
+        QTest::newRow("punctuation: the development library's line")
+            << u"\u067E\u0633 \u0627\u0632 \u0645\u0631\u06AF \u0645\u0639\u0627\u0648\u06CC\u0647\u060C \u06CC\u0632\u06CC\u062F"_s
+            << u"\u0645\u0639\u0627\u0648\u06CC\u0647"_s
+            << QStringList{u"3-3|\u0645\u0639\u0627\u0648\u06CC\u0647|10-16"_s};
         QTest::newRow("ascii punctuation stays in query words") << u"a, b"_s << u"a, b"_s << QStringList{};
         QTest::newRow("text starting with a line break")
             << u"\n"_s + salam << salam << QStringList{u"0-0|" + salam + u"|1-5"};
@@ -231,8 +319,9 @@ private slots:
             QCOMPARE(f == 0 ? QString() : QString(QChar{f}), locator._normalizeText(one));
             ++checked;
         }
-        // The Arabic blocks (256 + 48 + 96 + 688 + 144 units) and 62 ASCII.
-        QCOMPARE(checked, 256 + 48 + 96 + 688 + 144 + 62);
+        // The Arabic blocks (256 + 48 + 96 + 688 + 144 units) without their
+        // 15 punctuation marks, and 62 ASCII.
+        QCOMPARE(checked, 256 + 48 + 96 + 688 + 144 - 15 + 62);
     }
 
     // Random texts and queries: the kept words give what the step-by-step
@@ -285,6 +374,233 @@ private slots:
             }
         }
         QVERIFY(nonEmpty > 1000); // the rounds did exercise hits
+    }
+
+    // What a reader highlights: from the first letter of the first word to
+    // the last of the last, a whole compound when the query spells it.
+    void highlightRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("highlighted");
+        const QString before = u"\u067E\u0633 \u0627\u0632 \u0622\u0646 "_s; // three words and a space
+        const QString after = u" \u06AF\u0641\u062A"_s;
+        const QString compound = u"\u0645\u06CC\u200C\u0634\u0648\u062F"_s;
+        const QString spaced = u"\u0645\u06CC \u0634\u0648\u062F"_s;
+        const QString joined = u"\u0645\u06CC\u0634\u0648\u062F"_s;
+        for (const QString &query : {compound, spaced, joined})
+            QTest::addRow("compound, query %d", int(QStringList{compound, spaced, joined}.indexOf(query)))
+                << before + compound + after << query << compound;
+        QTest::newRow("spaced text, compound query") << before + spaced + after << compound << spaced;
+        QTest::newRow("joined text, compound query") << before + joined + after << compound << joined;
+        QTest::newRow("compound ending a phrase")
+            << before + compound + after << u"\u0622\u0646 \u0645\u06CC\u0634\u0648\u062F"_s
+            << u"\u0622\u0646 "_s + compound;
+        QTest::newRow("compound starting a phrase, comma after")
+            << before + compound + u"\u060C"_s + after << compound + u" \u06AF\u0641\u062A"_s
+            << compound + u"\u060C \u06AF\u0641\u062A"_s;
+    }
+    void highlightRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(QString, highlighted);
+        const qsizetype at = text.indexOf(highlighted);
+        QVERIFY(at >= 0);
+        const QList<std::pair<int, int>> expected{{int(at), int(at + highlighted.size())}};
+        TextSearchNormalizer locator;
+        QCOMPARE(locator.searchRanges(text, query), expected);
+        QCOMPARE(rangesOf(locator.searchNormalizedDirect(text, query)), expected);
+    }
+
+    // Short random Persian-like texts and queries with non-joiners, marks
+    // and punctuation, against the rule read literally: every way of reading
+    // each non-joiner of the text and of the query as a space or as nothing,
+    // each searched word by word. Both paths must give exactly its hits.
+    void nonJoinerReadings()
+    {
+        const QList<char16_t> letters{0x0645, 0x06CC, 0x0634, 0x0648, 0x062F, 0x0627, 0x0628};
+        const QList<char16_t> others{0x200C, 0x200C, 0x200C, u' ', u' ', 0x060C, 0x061F, 0x00AB, 0x00BB, 0x064E,
+            0x0640, 0x064A, 0x0643, u'\n'};
+        QRandomGenerator rng(20240611);
+        auto pick = [&](const QList<char16_t> &from) { return QChar(from.at(int(rng.bounded(from.size())))); };
+        auto randomText = [&](int length) {
+            QString s;
+            for (int i = 0; i < length; ++i)
+                s.append(rng.bounded(3) == 0 ? pick(others) : pick(letters));
+            return s;
+        };
+        // The hits (first word, last word) of every reading, by the plain
+        // word-by-word comparison.
+        TextSearchNormalizer folder;
+        auto literalHits = [&](const QString &text, const QString &query) {
+            const QList<NormalizedWord> words
+                = folder._normalizeTextWords(TextSearchNormalizer::_splitTextWithPositions(text));
+            QList<int> soft;
+            for (int k = 0; k < words.size(); ++k)
+                if (words.at(k).joinsNext)
+                    soft.append(k);
+            QList<qsizetype> queryJoiners;
+            for (qsizetype c = 0; c < query.size(); ++c)
+                if (query.at(c).unicode() == 0x200C)
+                    queryJoiners.append(c);
+            std::set<std::pair<int, int>> hits;
+            for (int qm = 0; qm < (1 << queryJoiners.size()); ++qm) {
+                QString reading = query;
+                for (qsizetype b = queryJoiners.size() - 1; b >= 0; --b)
+                    reading.replace(queryJoiners.at(b), 1, (qm >> b) & 1 ? QString() : u" "_s);
+                const QStringList queryWords = folder._normalizeText(reading).split(u' ', Qt::SkipEmptyParts);
+                if (queryWords.isEmpty())
+                    continue;
+                for (int tm = 0; tm < (1 << soft.size()); ++tm) {
+                    // Groups of words read as one: (text, first and last word with letters).
+                    struct Group
+                    {
+                        QString text;
+                        int first = -1;
+                        int last = -1;
+                    };
+                    QList<Group> groups;
+                    bool joined = false;
+                    for (int k = 0; k < words.size(); ++k) {
+                        if (!joined)
+                            groups.append(Group{});
+                        Group &g = groups.last();
+                        g.text += words.at(k).normalized;
+                        if (!words.at(k).normalized.isEmpty()) {
+                            g.first = g.first < 0 ? k : g.first;
+                            g.last = k;
+                        }
+                        const qsizetype b = soft.indexOf(k);
+                        joined = b >= 0 && ((tm >> b) & 1);
+                    }
+                    for (qsizetype g = 0; g + queryWords.size() <= groups.size(); ++g) {
+                        bool match = true;
+                        for (qsizetype w = 0; w < queryWords.size() && match; ++w)
+                            match = groups.at(g + w).text == queryWords.at(w);
+                        if (match)
+                            hits.insert({groups.at(g).first, groups.at(g + queryWords.size() - 1).last});
+                    }
+                }
+            }
+            return QList<std::pair<int, int>>(hits.begin(), hits.end());
+        };
+        auto wordSpans = [](const QList<PhraseSearchResult> &results) {
+            QList<std::pair<int, int>> out;
+            for (const PhraseSearchResult &r : results)
+                out.append({r.startWordIndex, r.endWordIndex});
+            return out;
+        };
+        int nonEmpty = 0;
+        int throughJoiners = 0;
+        TextSearchNormalizer reused;
+        for (int round = 0; round < 400; ++round) {
+            const QString text = randomText(int(rng.bounded(1, 40)));
+            if (text.count(QChar(0x200C)) > 9)
+                continue;
+            const auto words = TextSearchNormalizer::_splitTextWithPositions(text);
+            for (int q = 0; q < 8; ++q) {
+                QString query;
+                if (q % 2 == 0 && !words.isEmpty()) {
+                    // One to three words of the text, each gap made a
+                    // space, a non-joiner or nothing.
+                    const int w = int(rng.bounded(words.size()));
+                    query = words.at(w).text;
+                    for (int k = w + 1; k < std::min<int>(w + int(rng.bounded(1, 4)), words.size()); ++k) {
+                        const int gap = int(rng.bounded(3));
+                        query += (gap == 0 ? u" "_s : gap == 1 ? u"\u200C"_s : QString()) + words.at(k).text;
+                    }
+                } else {
+                    query = randomText(int(rng.bounded(1, 8)));
+                    if (query.count(QChar(0x200C)) > 4)
+                        continue;
+                }
+                const QList<std::pair<int, int>> expected = literalHits(text, query);
+                const auto direct = TextSearchNormalizer().searchNormalizedDirect(text, query);
+                const auto kept = reused.searchNormalized(text, query);
+                if (wordSpans(direct) != expected || kept != direct) {
+                    qWarning() << "text" << text << "query" << query;
+                    QCOMPARE(wordSpans(direct), expected);
+                    QCOMPARE(describe(kept), describe(direct));
+                }
+                QCOMPARE(reused.searchRanges(text, query), rangesOf(direct));
+                nonEmpty += direct.isEmpty() ? 0 : 1;
+                for (const PhraseSearchResult &hit : direct) {
+                    for (int k = hit.startWordIndex; k < hit.endWordIndex; ++k)
+                        throughJoiners += words.at(k).joinsNext ? 1 : 0;
+                }
+            }
+        }
+        // The rounds did find hits, and hits across non-joiners.
+        QVERIFY(nonEmpty > 500);
+        QVERIFY(throughJoiners > 200);
+    }
+
+    // The words of the development library that a reader searches for
+    // where they stand: beside Arabic punctuation and written with a
+    // non-joiner.
+    void developmentLibrary_data()
+    {
+        QTest::addColumn<bool>("book");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("written"); // as the text has it, the word first
+        QTest::addColumn<int>("length"); // the highlighted units of `written`
+        const QString karbala = u"\u0627\u0632 \u0645\u062F\u06CC\u0646\u0647 \u062A\u0627 \u06A9\u0631\u0628\u0644\u0627"_s;
+        QTest::newRow("before an arabic comma")
+            << false << karbala << u"\u0645\u0639\u0627\u0648\u06CC\u0647"_s
+            << u"\u0645\u0639\u0627\u0648\u06CC\u0647\u060C \u06CC\u0632\u06CC\u062F"_s << 6;
+        const QString alayhisSalam = u"\u0639\u0644\u06CC\u0647\u200C\u0627\u0644\u0633\u0644\u0627\u0645"_s;
+        QTest::newRow("honorific with a non-joiner")
+            << false << karbala << alayhisSalam << alayhisSalam + u" \u0628\u06CC\u0639\u062A"_s << 11;
+        const QString stories = u"\u0642\u0635\u0647\u200C\u0647\u0627\u06CC \u067E\u06CC\u0627\u0645\u0628\u0631\u0627\u0646 "
+                                u"\u062F\u0631 \u0622\u06CC\u0646\u0647\u0654 \u0642\u0631\u0622\u0646"_s;
+        QTest::newRow("in a book, before an arabic comma")
+            << true << stories << u"\u067E\u0631\u0633\u06CC\u062F"_s
+            << u"\u067E\u0631\u0633\u06CC\u062F\u060C \u067E\u0627\u0633\u062E"_s << 5;
+        const QString resurrection = u"\u0645\u0639\u0627\u062F \u062C\u0633\u0645\u0627\u0646\u06CC \u0648 \u0631\u0648\u062D\u0627\u0646\u06CC"_s;
+        const QString miShavad = u"\u0645\u06CC\u200C\u0634\u0648\u062F"_s;
+        const QString written = u"\u062D\u0627\u0636\u0631 "_s + miShavad;
+        QTest::newRow("compound, typed with the non-joiner")
+            << false << resurrection << u"\u062D\u0627\u0636\u0631 "_s + miShavad << written << 11;
+        QTest::newRow("compound, typed with a space")
+            << false << resurrection << u"\u062D\u0627\u0636\u0631 \u0645\u06CC \u0634\u0648\u062F"_s << written << 11;
+        QTest::newRow("compound, typed joined")
+            << false << resurrection << u"\u062D\u0627\u0636\u0631 \u0645\u06CC\u0634\u0648\u062F"_s << written << 11;
+    }
+    void developmentLibrary()
+    {
+        QFETCH(bool, book);
+        QFETCH(QString, title);
+        QFETCH(QString, query);
+        QFETCH(QString, written);
+        QFETCH(int, length);
+        const QString database = qEnvironmentVariable("VELORIN_BINARY_DIR") + u"/content/qelna.db"_s;
+        if (!QFile::exists(database))
+            QSKIP("the development database is not built (target velorin_content_db)");
+        TestEnv env;
+        DatabaseInitializerSqlite3::setAssetPath(database);
+        DatabaseInitializerSqlite3::setDatabasesDirectory(env.filePath(u"databases"_s));
+        DatabaseHelper::resetForTesting();
+        auto read = DatabaseHelper::instance().run<QString>([book, title](sqlite3 *db) {
+            const auto rows = Sql::query(db,
+                book ? u"SELECT c.Text AS t FROM BookContent c JOIN Book b ON b.Id = c.BookId WHERE b.Name = ?"_s
+                     : u"SELECT Body AS t FROM Post WHERE Title = ?"_s,
+                {title});
+            return rows.isEmpty() ? QString() : rows.first().value(u"t"_s).toString();
+        });
+        QVERIFY(waitForFuture(read));
+        FixtureDatabase::uninstall();
+        const QString text = read.result();
+        QVERIFY(!text.isEmpty());
+        const qsizetype at = text.indexOf(written);
+        QVERIFY(at >= 0);
+
+        TextSearchNormalizer locator;
+        const QList<std::pair<int, int>> ranges = locator.searchRanges(text, query);
+        QVERIFY2(ranges.contains(std::pair<int, int>(int(at), int(at) + length)),
+            qPrintable(QString::number(ranges.size()) + u" hits"_s));
+        QCOMPARE(rangesOf(locator.searchNormalizedDirect(text, query)), ranges);
     }
 
     void followsTheTextGiven()

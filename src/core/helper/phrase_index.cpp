@@ -5,12 +5,42 @@
 
 namespace {
 
+constexpr char16_t kNonJoiner = 0x200C;
+
+// The punctuation of the Arabic blocks (every code point of general
+// category P there): it separates words as ASCII punctuation does, so that
+// a word touching an Arabic comma or question mark is still found.
+inline bool arabicPunctuation(char16_t c)
+{
+    switch (c) {
+    case 0x0609: // per mille sign
+    case 0x060A: // per ten thousand sign
+    case 0x060C: // comma
+    case 0x060D: // date separator
+    case 0x061B: // semicolon
+    case 0x061D: // end of text mark
+    case 0x061E: // triple dot punctuation mark
+    case 0x061F: // question mark
+    case 0x066A: // percent sign
+    case 0x066B: // decimal separator
+    case 0x066C: // thousands separator
+    case 0x066D: // five pointed star
+    case 0x06D4: // full stop
+    case 0xFD3E: // ornate parentheses, around Quranic quotations
+    case 0xFD3F:
+        return true;
+    default:
+        return false;
+    }
+}
+
 inline bool wordUnit(char16_t c)
 {
     if (c < 0x80)
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF)
-        || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+    return ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF)
+               || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
+        && !arabicPunctuation(c);
 }
 
 inline char16_t foldUnit(char16_t c)
@@ -55,14 +85,17 @@ char16_t PhraseIndex::foldWordUnit(char16_t c)
     return foldUnit(c);
 }
 
+size_t PhraseIndex::hashStep(size_t hash, char16_t unit)
+{
+    return (hash ^ unit) * 1099511628211ull;
+}
+
 size_t PhraseIndex::hashOf(const char16_t *folded, int length)
 {
-    // FNV-1a over the units.
+    // FNV-1a over the units; a prefix's hash leads to the longer one's.
     size_t h = 1469598103934665603ull;
-    for (int k = 0; k < length; ++k) {
-        h ^= folded[k];
-        h *= 1099511628211ull;
-    }
+    for (int k = 0; k < length; ++k)
+        h = hashStep(h, folded[k]);
     return h;
 }
 
@@ -133,22 +166,27 @@ PhraseIndex::PhraseIndex(const QString &text) : m_text(text)
         }
         m_starts.push_back(start);
         m_wordIds.push_back(intern(folded.data(), int(folded.size())));
+        int next = i;
+        while (next < n && units[next] == kNonJoiner)
+            ++next;
+        m_joinsNext.push_back(next > i && next < n && wordUnit(units[next]));
     }
 
-    // Occurrence lists of every folded form, by counting first.
-    const size_t distinct = m_formHash.size();
-    m_firstOccurrence.assign(distinct + 1, 0);
-    for (const int id : m_wordIds)
-        ++m_firstOccurrence[size_t(id) + 1];
-    for (size_t k = 1; k <= distinct; ++k)
+    // Occurrence lists of every key, by counting first.
+    const size_t keys = 2 * m_formHash.size();
+    m_firstOccurrence.assign(keys + 1, 0);
+    for (size_t w = 0; w < m_wordIds.size(); ++w)
+        ++m_firstOccurrence[2 * size_t(m_wordIds[w]) + (m_joinsNext[w] ? 1 : 0) + 1];
+    for (size_t k = 1; k <= keys; ++k)
         m_firstOccurrence[k] += m_firstOccurrence[k - 1];
     // A long text outgrows the guess above: give back the spare room.
     m_starts.shrink_to_fit();
     m_wordIds.shrink_to_fit();
+    m_joinsNext.shrink_to_fit();
     m_occurrences.resize(m_wordIds.size());
     std::vector<int> fill(m_firstOccurrence.begin(), m_firstOccurrence.end() - 1);
     for (int w = 0; w < int(m_wordIds.size()); ++w)
-        m_occurrences[size_t(fill[size_t(m_wordIds[size_t(w)])]++)] = w;
+        m_occurrences[size_t(fill[2 * size_t(m_wordIds[size_t(w)]) + (m_joinsNext[size_t(w)] ? 1 : 0)]++)] = w;
 }
 
 QFuture<std::shared_ptr<const PhraseIndex>> PhraseIndex::buildInBackground(const QString &text)
@@ -167,49 +205,166 @@ int PhraseIndex::wordEnd(int start) const
     return end;
 }
 
+// The query as one run of folded units with the places where its words
+// and their non-joined parts meet.
+struct PhraseIndex::Query
+{
+    enum Cut : unsigned char { None, Soft, Hard };
+
+    std::u16string units;
+    std::vector<Cut> cuts; // cuts[o]: what stands before units[o]
+    std::vector<int> wordStarts; // per query word, then the end of all
+
+    explicit Query(const QStringList &words)
+    {
+        for (const QString &word : words) {
+            const Cut before = units.empty() ? None : Hard;
+            wordStarts.push_back(int(units.size()));
+            Cut cut = before;
+            for (const QChar ch : word) {
+                if (ch.unicode() == kNonJoiner) {
+                    if (cut == None)
+                        cut = Soft;
+                    continue;
+                }
+                units.push_back(ch.unicode());
+                cuts.push_back(cut);
+                cut = None;
+            }
+            if (int(units.size()) == wordStarts.back())
+                wordStarts.pop_back(); // only non-joiners: no word
+        }
+        wordStarts.push_back(int(units.size()));
+        cuts.push_back(Hard);
+    }
+};
+
+int PhraseIndex::matchAt(int i, const Query &query) const
+{
+    // Word by word from i, the folded words must spell the query's units.
+    // Where either side has a space the other must have a break too
+    // (a space or a non-joiner); a non-joiner may fall anywhere, read as
+    // nothing. Two spaces at one place would leave an empty word between.
+    const int n = wordCount();
+    const int length = int(query.units.size());
+    int offset = 0;
+    int lastSpace = -1;
+    for (int k = i; k < n; ++k) {
+        const int id = m_wordIds[size_t(k)];
+        const char16_t *form = m_forms.data() + m_formStart[size_t(id)];
+        const int formLen = formLength(id);
+        if (offset + formLen > length || (k == i && formLen == 0))
+            return -1;
+        for (int x = 0; x < formLen; ++x) {
+            if (form[x] != query.units[size_t(offset + x)]
+                || (x > 0 && query.cuts[size_t(offset + x)] == Query::Hard))
+                return -1;
+        }
+        offset += formLen;
+        if (offset == length)
+            return k;
+        if (!m_joinsNext[size_t(k)]) {
+            if (query.cuts[size_t(offset)] == Query::None || lastSpace == offset)
+                return -1;
+            lastSpace = offset;
+        }
+    }
+    return -1;
+}
+
 template <typename Found> void PhraseIndex::forEachMatch(const QStringList &queryWords, Found found) const
 {
-    const int m = int(queryWords.size());
-    const int n = wordCount();
-    if (m == 0 || n < m)
+    const Query query(queryWords);
+    const int m = int(query.wordStarts.size()) - 1;
+    if (m <= 0 || wordCount() == 0)
         return;
 
-    std::vector<int> ids(size_t(m), 0);
-    int rarest = 0;
-    int rarestCount = INT_MAX;
-    for (int k = 0; k < m; ++k) {
-        const auto *word = reinterpret_cast<const char16_t *>(queryWords.at(k).constData());
-        const int length = int(queryWords.at(k).size());
-        const int id = idOf(word, length, hashOf(word, length));
-        if (id < 0)
-            return; // a word the text never has: no phrase either
-        ids[size_t(k)] = id;
-        const int count = m_firstOccurrence[size_t(id) + 1] - m_firstOccurrence[size_t(id)];
-        if (count < rarestCount) {
-            rarestCount = count;
-            rarest = k;
+    // Every occurrence holds, for each query word, the first text word
+    // (with a form) of its stretch: a prefix of the query word, whole, or
+    // one the text joins to the next by a non-joiner, or one that ends
+    // where the query has a non-joiner. Those words of the query word
+    // with the fewest propose the occurrences.
+    struct Range
+    {
+        const int *begin;
+        const int *end;
+    };
+    std::vector<Range> best;
+    int bestWord = -1;
+    qsizetype bestCount = 0;
+    std::vector<Range> ranges;
+    for (int t = 0; t < m; ++t) {
+        ranges.clear();
+        qsizetype count = 0;
+        auto add = [&](int key) {
+            const int *occ = m_occurrences.data();
+            const int from = m_firstOccurrence[size_t(key)];
+            const int to = m_firstOccurrence[size_t(key) + 1];
+            if (from < to) {
+                ranges.push_back({occ + from, occ + to});
+                count += to - from;
+            }
+        };
+        const int begin = query.wordStarts[size_t(t)];
+        const int end = query.wordStarts[size_t(t) + 1];
+        const char16_t *word = query.units.data() + begin;
+        size_t hash = hashOf(nullptr, 0);
+        for (int length = 1; length <= end - begin; ++length) {
+            hash = hashStep(hash, word[length - 1]);
+            const int id = idOf(word, length, hash);
+            if (id < 0)
+                continue;
+            if (length == end - begin || query.cuts[size_t(begin + length)] == Query::Soft)
+                add(2 * id);
+            add(2 * id + 1);
+        }
+        if (count == 0)
+            return; // a word the text cannot spell: no phrase either
+        if (bestWord < 0 || count < bestCount) {
+            bestWord = t;
+            bestCount = count;
+            best.swap(ranges);
         }
     }
 
-    // Each occurrence of the rarest word, standing at query place `rarest`,
-    // proposes the start i; ascending occurrences give ascending starts.
-    const int *occ = m_occurrences.data() + m_firstOccurrence[size_t(ids[size_t(rarest)])];
-    for (int o = 0; o < rarestCount; ++o) {
-        const int i = occ[o] - rarest;
-        if (i < 0 || i > n - m)
+    // The proposing words, ascending (their lists are disjoint), each
+    // leads back to its occurrence's first word: the one whose forms
+    // before it spell the query's units before the proposing word. These
+    // ascend with the proposing words.
+    const int before = query.wordStarts[size_t(bestWord)];
+    auto startFor = [&](int anchor) {
+        int spelled = 0;
+        for (int k = anchor - 1; k >= 0 && spelled < before; --k) {
+            const int length = formLength(m_wordIds[size_t(k)]);
+            spelled += length;
+            if (spelled == before && length > 0)
+                return k;
+        }
+        return before == 0 ? anchor : -1;
+    };
+    for (;;) {
+        Range *next = nullptr;
+        for (Range &r : best) {
+            if (r.begin != r.end && (!next || *r.begin < *next->begin))
+                next = &r;
+        }
+        if (!next)
+            break;
+        const int anchor = *next->begin++;
+        const int i = startFor(anchor);
+        if (i < 0)
             continue;
-        bool match = true;
-        for (int k = 0; k < m && match; ++k)
-            match = m_wordIds[size_t(i + k)] == ids[size_t(k)];
-        if (match)
-            found(i, m);
+        const int j = matchAt(i, query);
+        if (j >= 0)
+            found(i, j);
     }
 }
 
 QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
 {
     QList<PhraseSearchResult> results;
-    forEachMatch(queryWords, [&](int i, int m) {
+    forEachMatch(queryWords, [&](int i, int j) {
+        const int m = j - i + 1;
         PhraseSearchResult hit;
         hit.positions.reserve(m);
         for (int k = 0; k < m; ++k) {
@@ -227,7 +382,7 @@ QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
             hit.matchedText = words.join(u' ');
         }
         hit.startWordIndex = i;
-        hit.endWordIndex = i + m - 1;
+        hit.endWordIndex = j;
         results.append(std::move(hit));
     });
     return results;
@@ -236,8 +391,8 @@ QList<PhraseSearchResult> PhraseIndex::find(const QStringList &queryWords) const
 QList<std::pair<int, int>> PhraseIndex::findRanges(const QStringList &queryWords) const
 {
     QList<std::pair<int, int>> ranges;
-    forEachMatch(queryWords, [&](int i, int m) {
-        ranges.append({m_starts[size_t(i)], wordEnd(m_starts[size_t(i + m - 1)])});
+    forEachMatch(queryWords, [&](int i, int j) {
+        ranges.append({m_starts[size_t(i)], wordEnd(m_starts[size_t(j)])});
     });
     // Ascending, and no room kept for more.
     ranges.squeeze();

@@ -1,5 +1,14 @@
 #include "text_search_normalizer.h"
 
+#include <QSet>
+#include <functional>
+
+namespace {
+
+constexpr char16_t kNonJoiner = 0x200C;
+
+} // namespace
+
 QList<PhraseSearchResult> TextSearchNormalizer::searchNormalized(const QString &text, const QString &query)
 {
     if (text.isEmpty() || query.isEmpty())
@@ -50,8 +59,19 @@ QList<PhraseSearchResult> TextSearchNormalizer::searchNormalizedDirect(
 QStringList TextSearchNormalizer::_queryWords(const QString &query) const
 {
     // Only the space separates query words; punctuation typed in the query
-    // stays part of its word.
-    return _normalizeText(query).split(u' ', Qt::SkipEmptyParts);
+    // stays part of its word. A non-joiner reads as a space or as nothing,
+    // so it stays between the parts it joins (the fold would drop it): one
+    // between two parts, none at a word's ends.
+    QStringList parts = query.split(QChar(kNonJoiner));
+    for (QString &part : parts)
+        part = _normalizeText(part);
+    QStringList words;
+    for (const QString &word : parts.join(QChar(kNonJoiner)).split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList pieces = word.split(QChar(kNonJoiner), Qt::SkipEmptyParts);
+        if (!pieces.isEmpty())
+            words.append(pieces.join(QChar(kNonJoiner)));
+    }
+    return words;
 }
 
 QString TextSearchNormalizer::_normalizeText(const QString &s) const
@@ -91,7 +111,11 @@ QList<TextWord> TextSearchNormalizer::_splitTextWithPositions(const QString &tex
         const qsizetype start = i;
         while (i < n && PhraseIndex::isWordUnit(text.at(i).unicode()))
             ++i;
-        words.append(TextWord{text.mid(start, i - start), int(start), int(i), index++});
+        qsizetype next = i;
+        while (next < n && text.at(next).unicode() == kNonJoiner)
+            ++next;
+        const bool joinsNext = next > i && next < n && PhraseIndex::isWordUnit(text.at(next).unicode());
+        words.append(TextWord{text.mid(start, i - start), int(start), int(i), index++, joinsNext});
     }
     return words;
 }
@@ -101,34 +125,87 @@ QList<NormalizedWord> TextSearchNormalizer::_normalizeTextWords(const QList<Text
     QList<NormalizedWord> out;
     out.reserve(words.size());
     for (const TextWord &w : words)
-        out.append(NormalizedWord{w.text, _normalizeText(w.text), w.index, w.start, w.end});
+        out.append(NormalizedWord{w.text, _normalizeText(w.text), w.index, w.start, w.end, w.joinsNext});
     return out;
 }
 
 QList<PhraseSearchResult> TextSearchNormalizer::_findPhrasePositions(
     const QList<NormalizedWord> &normalizedWords, const QStringList &queryWords)
 {
+    // A non-joiner reads as a space or as nothing, on either side. So a
+    // query word is made of parts (split at its non-joiners), and a word of
+    // the reading is a run of such parts; likewise in the text, a run of
+    // words that only non-joiners part. From each text word with a form, the
+    // query's reading words are matched in turn against runs of text words
+    // spelling the same, trying every way to group both sides.
+    struct Part
+    {
+        QString text;
+        bool joinsNext;
+    };
+    QList<Part> parts;
+    for (const QString &word : queryWords) {
+        const QStringList pieces = word.split(QChar(kNonJoiner), Qt::SkipEmptyParts);
+        for (qsizetype k = 0; k < pieces.size(); ++k)
+            parts.append(Part{pieces.at(k), k + 1 < pieces.size()});
+    }
     QList<PhraseSearchResult> results;
-    const qsizetype n = normalizedWords.size();
-    const qsizetype m = queryWords.size();
-    if (n < m)
+    const int n = int(normalizedWords.size());
+    const int r = int(parts.size());
+    if (r == 0)
         return results;
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        qsizetype k = 0;
-        while (k < m && normalizedWords.at(i + k).normalized == queryWords.at(k))
-            ++k;
-        if (k < m)
+
+    // Whether the parts from q on match the text words from k on, grouped
+    // alike; `last` gets the last text word that spells something.
+    QSet<std::pair<int, int>> failed;
+    int last = -1;
+    std::function<bool(int, int)> matchFrom = [&](int k, int q) -> bool {
+        if (q == r)
+            return true;
+        if (k >= n || failed.contains({k, q}))
+            return false;
+        QString spelled;
+        for (int q2 = q; q2 < r; ++q2) {
+            spelled += parts.at(q2).text;
+            QString joined;
+            for (int k2 = k; k2 < n; ++k2) {
+                joined += normalizedWords.at(k2).normalized;
+                if (joined.size() > spelled.size() || !spelled.startsWith(joined))
+                    break;
+                if (joined == spelled && matchFrom(k2 + 1, q2 + 1)) {
+                    if (q2 + 1 == r) {
+                        last = k2;
+                        while (normalizedWords.at(last).normalized.isEmpty())
+                            --last;
+                    }
+                    return true;
+                }
+                if (!normalizedWords.at(k2).joinsNext)
+                    break;
+            }
+            if (!parts.at(q2).joinsNext)
+                break;
+        }
+        failed.insert({k, q});
+        return false;
+    };
+
+    for (int i = 0; i < n; ++i) {
+        if (normalizedWords.at(i).normalized.isEmpty())
+            continue;
+        failed.clear();
+        if (!matchFrom(i, 0))
             continue;
         PhraseSearchResult hit;
         QStringList words;
-        for (k = 0; k < m; ++k) {
-            const NormalizedWord &w = normalizedWords.at(i + k);
+        for (int k = i; k <= last; ++k) {
+            const NormalizedWord &w = normalizedWords.at(k);
             hit.positions.append(WordPosition{w.word, w.start, w.end});
             words.append(w.word);
         }
         hit.matchedText = words.join(u' ');
-        hit.startWordIndex = int(i);
-        hit.endWordIndex = int(i + m - 1);
+        hit.startWordIndex = i;
+        hit.endWordIndex = last;
         results.append(hit);
     }
     return results;

@@ -13,8 +13,10 @@
 
 // Finds a phrase of whole words in the text a reader shows, ignoring letter
 // case, Arabic vowel marks, the Arabic and Persian forms of yeh, kaf and
-// alef, and whatever stands between the words. Hits point into the text as
-// given, so the reader can highlight exactly those characters.
+// alef, and whatever stands between the words. A zero-width non-joiner
+// reads as a space or as nothing, in the text and in the query alike. Hits
+// point into the text as given, so the reader can highlight exactly those
+// characters.
 //
 // A reader makes one locator for its text and keeps it: the locator keeps
 // the folded words of the last text it was given, so typing in the search
@@ -39,7 +41,8 @@ public:
     // step; what searchNormalized() must always agree with.
     QList<PhraseSearchResult> searchNormalizedDirect(const QString &text, const QString &query) const;
 
-    // The steps, in the order the search runs them.
+    // The steps, in the order the search runs them. A query word keeps one
+    // non-joiner between the parts it joins.
     QStringList _queryWords(const QString &query) const;
     QString _normalizeText(const QString &s) const;
     // Quranic annotation signs (U+0610..U+061A, U+06D6..U+06ED), the

@@ -10,6 +10,7 @@ struct NormalizedWord
     int index = 0;
     int start = 0;
     int end = 0;
+    bool joinsNext = false;
 
     friend bool operator==(const NormalizedWord &, const NormalizedWord &) = default;
 };
