@@ -29,5 +29,7 @@ int main(int argc, char *argv[])
         opened->deleteLater();
     });
     opened->setFuture(DatabaseHelper::instance().database());
+    // A build still running when the program quits is stopped, not waited for.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { SearchIndex::instance().stop(); });
     return app.exec();
 }

@@ -12,10 +12,12 @@
 // machine used meanwhile, in cores.
 //
 // Run: build/bench/bench_search_frames --database <large>/qelna.db
-//        [--turn 3] [--build 120] [--priority idle|normal]
+//        [--turn 3] [--build 120] [--priority low|idle|normal]
 //   (QT_QPA_PLATFORM defaults to offscreen; xcb on an X display works too.
 //   --priority normal starts the builder at normal priority instead of the
-//   program's idle priority: the most it can take from the interface.)
+//   program's lowered one (a niced normal thread): the most it can take
+//   from the interface; idle starts it at SCHED_IDLE, as earlier versions
+//   did, for comparison.)
 
 #include "app_startup.h"
 #include "bench_frame.h"
@@ -164,7 +166,7 @@ int main(int argc, char *argv[])
             QStringLiteral("s"), QStringLiteral("3")},
         {QStringLiteral("build"), QStringLiteral("Seconds of the build measured at most (0: all of it)."),
             QStringLiteral("s"), QStringLiteral("0")},
-        {QStringLiteral("priority"), QStringLiteral("The builder's priority: idle (as shipped) or normal."),
+        {QStringLiteral("priority"), QStringLiteral("The builder's priority: low (as shipped), idle or normal."),
             QStringLiteral("p"), QStringLiteral("idle")}});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("database"))) {
@@ -185,8 +187,12 @@ int main(int argc, char *argv[])
     }
     // A fresh side database: the whole build is measured.
     SearchIndex::setDirectory(data.filePath(QStringLiteral("search")));
-    const bool normal = parser.value(QStringLiteral("priority")) == u"normal";
-    SearchIndex::setBuildPriorityForTesting(normal ? QThread::NormalPriority : QThread::IdlePriority);
+    const QString priorityName = parser.value(QStringLiteral("priority")).isEmpty()
+        ? QStringLiteral("low")
+        : parser.value(QStringLiteral("priority"));
+    SearchIndex::setBuildPriorityForTesting(priorityName == u"normal" ? QThread::NormalPriority
+            : priorityName == u"idle"                              ? QThread::IdlePriority
+                                                                   : QThread::LowPriority);
     AppStartup::prepare();
 
     QQmlApplicationEngine engine;
@@ -249,7 +255,7 @@ int main(int argc, char *argv[])
     const Figures run = figuresOf(running.intervals), wait = figuresOf(waiting.intervals);
     std::printf(
         "frame intervals on the home page, a frame asked for every 16 ms (%s), builder at %s priority\n",
-        qPrintable(QGuiApplication::platformName()), normal ? "normal" : "idle");
+        qPrintable(QGuiApplication::platformName()), qPrintable(priorityName));
     std::printf("turns of %.1f s, %d running and %d waiting, one after the other\n", double(turnMs) / 1000,
         running.count, waiting.count);
     std::printf("%-24s %7s %8s %8s %8s %8s %8s\n", "", "frames", "min ms", "median", "p99", "max", "> 50 ms");

@@ -10,9 +10,11 @@
 #include "services/search_service.h"
 #include "test_env.h"
 
+#include <QLockFile>
 #include <QSemaphore>
 #include <QtTest>
 #include <functional>
+#include <random>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -114,6 +116,75 @@ QString twentyIndexRows(const std::function<QString(int)> &text)
         sql += u"(%1, 1, 'Post', '%2', '2024-03-05', NULL, 3)%3"_s.arg(i).arg(text(i)).arg(
             i == 20 ? u";"_s : u","_s);
     return sql;
+}
+
+// Nineteen words spread over 30 English rows long enough to be indexed in
+// pieces (with the small pieces the damage tests set); every word stands
+// in some rows and not in others.
+const QStringList kMatrixWords = {u"alpha"_s, u"bravo"_s, u"charlie"_s, u"delta"_s, u"echo"_s,
+    u"foxtrot"_s, u"golf"_s, u"hotel"_s, u"india"_s, u"juliet"_s, u"kilo"_s, u"lima"_s, u"mike"_s,
+    u"november"_s, u"oscar"_s, u"papa"_s, u"quebec"_s, u"romeo"_s, u"sierra"_s};
+
+QString matrixRows()
+{
+    QString sql = FixtureDatabase::languages()
+        + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,"
+          u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
+          u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
+          u" LanguageId) VALUES "_s;
+    for (int i = 1; i <= 30; ++i) {
+        QStringList words;
+        for (int k = 0; k < kMatrixWords.size(); ++k)
+            if ((i + k * k) % 4 == 0)
+                words << kMatrixWords.at(k) << u"filler%1"_s.arg(i * 100 + k);
+        sql += u"(%1, 1, 'Post', '%2', '2024-03-05', NULL, 3)%3"_s.arg(i).arg(words.join(u' ')).arg(
+            i == 30 ? u";"_s : u","_s);
+    }
+    return sql;
+}
+
+// Runs `sql` on the side database behind the search's back.
+void onIndexFile(const QString &sql)
+{
+    sqlite3 *side = nullptr;
+    QCOMPARE(sqlite3_open_v2(SearchIndex::indexPath().toUtf8().constData(), &side, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(side, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(side);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+}
+
+// Flips `count` bytes, chosen by `seed`, inside the English table's posting
+// lists (the segment pages), where SQLite's own check does not look.
+void flipIndexBytes(int count, int seed)
+{
+    sqlite3 *side = nullptr;
+    QCOMPARE(sqlite3_open_v2(SearchIndex::indexPath().toUtf8().constData(), &side, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    auto close = qScopeGuard([side] { sqlite3_close(side); });
+    QList<std::pair<qint64, QByteArray>> blocks;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(side, "SELECT id, block FROM tri_3_data WHERE id > 10 AND length(block) > 0", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        blocks.append({sqlite3_column_int64(st, 0),
+            QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1))});
+    sqlite3_finalize(st);
+    QVERIFY(!blocks.isEmpty());
+    std::mt19937 random(seed);
+    for (int i = 0; i < count; ++i) {
+        auto &[id, block] = blocks[qsizetype(random() % blocks.size())];
+        block[qsizetype(random() % block.size())] ^= char(1 + random() % 255);
+    }
+    for (const auto &[id, block] : blocks) {
+        sqlite3_prepare_v2(side, "UPDATE tri_3_data SET block = ? WHERE id = ?", -1, &st, nullptr);
+        sqlite3_bind_blob(st, 1, block.constData(), int(block.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, id);
+        QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
 }
 
 } // namespace
@@ -616,6 +687,167 @@ private slots:
         const int before = SearchIndex::answeredByIndex();
         QCOMPARE(search(u"needle"_s, u"en"_s, DatabaseHelper::SearchPath::Best), scan);
         QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+    }
+
+    // Damage that SQLite's own check passes, found when the index is
+    // opened again (the next start): it is built again, and every query
+    // gets the scan's hits.
+    void damagedIndexMatrix_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("seed");
+        for (int seed : {1, 2, 3, 4, 5})
+            QTest::addRow("20 bytes flipped, seed %d", seed) << u"flip"_s << seed;
+        QTest::newRow("piece rows deleted") << u"DELETE FROM piece_3 WHERE c % 3 = 0"_s << 0;
+        QTest::newRow("row count zeroed") << u"UPDATE meta SET value = 0 WHERE key = 'rows_3'"_s << 0;
+        QTest::newRow("FTS table emptied") << u"INSERT INTO tri_3 (tri_3) VALUES ('delete-all')"_s << 0;
+        QTest::newRow("negative lengths") << u"UPDATE piece_3 SET length = -7 WHERE start IS NOT NULL"_s << 0;
+    }
+    void damagedIndexMatrix()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, seed);
+        SearchIndex::setPiecesForTesting(64, 8);
+        auto restore = qScopeGuard([] { SearchIndex::setPiecesForTesting(0, 0); });
+        FixtureDatabase::install(env->path(), matrixRows());
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+        QHash<QString, QList<SearchResult>> scan;
+        for (const QString &word : kMatrixWords) {
+            scan.insert(word, search(word, u"en"_s, DatabaseHelper::SearchPath::Scan));
+            QVERIFY2(!scan.value(word).isEmpty() && scan.value(word).size() < 30, qPrintable(word));
+        }
+
+        // As if the program had ended and started again over a damaged file.
+        SearchIndex::instance().resetForTesting();
+        if (damage == u"flip")
+            flipIndexBytes(20, seed);
+        else
+            onIndexFile(damage);
+        if (QTest::currentTestFailed())
+            return;
+        ConsoleLog::Capture log;
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+        QVERIFY2(log.countStartingWith(u"Search index: "_s) >= 1, "the damage went unnoticed");
+        const int before = SearchIndex::answeredByIndex();
+        for (const QString &word : kMatrixWords)
+            QCOMPARE(firstDifference(search(word, u"en"_s, DatabaseHelper::SearchPath::Best), scan.value(word)),
+                QString());
+        QCOMPARE(SearchIndex::answeredByIndex(), before + int(kMatrixWords.size()));
+    }
+
+    // A piece out of range found while answering: that query is answered
+    // by the scan (no exception escapes), and the index is built again.
+    void pieceOutOfRangeFoundBySearch()
+    {
+        SearchIndex::setPiecesForTesting(64, 8);
+        auto restore = qScopeGuard([] { SearchIndex::setPiecesForTesting(0, 0); });
+        FixtureDatabase::install(env->path(), matrixRows());
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+        const QList<SearchResult> scan = search(u"golf"_s, u"en"_s, DatabaseHelper::SearchPath::Scan);
+        QVERIFY(!scan.isEmpty());
+        onIndexFile(u"UPDATE piece_3 SET length = -7 WHERE start IS NOT NULL"_s);
+        ConsoleLog::Capture log;
+        const int before = SearchIndex::answeredByIndex();
+        QCOMPARE(firstDifference(search(u"golf"_s, u"en"_s, DatabaseHelper::SearchPath::Best), scan), QString());
+        QCOMPARE(SearchIndex::answeredByIndex(), before);
+        QVERIFY(log.countStartingWith(u"Search index: "_s) >= 1);
+        // Built again (the rebuild was asked for on this thread), and answering.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [] {
+                SearchIndex::instance().waitForIdle();
+                return SearchIndex::instance().state() == SearchIndex::Ready;
+            }(),
+            20000);
+        QCOMPARE(firstDifference(search(u"golf"_s, u"en"_s, DatabaseHelper::SearchPath::Best), scan), QString());
+        QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+    }
+
+    // A NUL pasted into a query is the query's own: the index stays, and
+    // both paths give the same hits.
+    void nulInAQueryIsNoDamage()
+    {
+        FixtureDatabase::install(
+            env->path(), twentyIndexRows([](int i) { return i % 5 == 0 ? u"needle"_s : u"hay"_s; }));
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+        ConsoleLog::Capture log;
+        const QString query = u"needle"_s + QChar(0) + u"needle"_s;
+        const QList<SearchResult> scan
+            = await(DatabaseHelper::instance().search(query, u"en"_s, DatabaseHelper::SearchPath::Scan));
+        QCOMPARE(await(DatabaseHelper::instance().search(query, u"en"_s, DatabaseHelper::SearchPath::Best)), scan);
+        QCoreApplication::processEvents();
+        QCOMPARE(log.countStartingWith(u"Search index: "_s), 0);
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+        QVERIFY(QFile::exists(SearchIndex::indexPath()));
+        const int before = SearchIndex::answeredByIndex();
+        QCOMPARE(search(u"needle"_s, u"en"_s, DatabaseHelper::SearchPath::Best).size(), 4);
+        QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+    }
+
+    // While another process builds in the same folder, a build waits for
+    // it (writing nothing), then checks what it finds.
+    void oneBuilderPerFolder()
+    {
+        FixtureDatabase::install(
+            env->path(), twentyIndexRows([](int i) { return i % 5 == 0 ? u"needle"_s : u"hay"_s; }));
+        DatabaseHelper::instance().database().waitForFinished();
+        QVERIFY(QDir().mkpath(SearchIndex::directory()));
+        QLockFile other(SearchIndex::lockPath());
+        QVERIFY(other.tryLock(0));
+        SearchIndex &index = SearchIndex::instance();
+        index.ensure();
+        QTRY_COMPARE(index.state(), SearchIndex::Building);
+        // The behaviour under test is the waiting itself.
+        QTest::qWait(300);
+        QCOMPARE(index.state(), SearchIndex::Building);
+        QVERIFY(!QFile::exists(SearchIndex::indexPath() + u".part"_s));
+        QVERIFY(!QFile::exists(SearchIndex::indexPath()));
+        other.unlock();
+        index.waitForIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(index.state(), SearchIndex::Ready);
+        const int before = SearchIndex::answeredByIndex();
+        QCOMPARE(search(u"needle"_s, u"en"_s, DatabaseHelper::SearchPath::Best).size(), 4);
+        QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
+    }
+
+    // Where an index row's Id is not its rowid, or is NULL (the table may
+    // be declared so), the scan's order and rows are not the index's: the
+    // scan answers.
+    void idThatIsNotTheRowidIsScanned_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("Ids against the rowid order")
+            << u"(1, 30, 'needle one'), (2, 20, 'needle two'), (3, 10, 'needle three'), (4, 40, 'hay')"_s;
+        QTest::newRow("a NULL Id") << u"(1, 1, 'needle one'), (2, NULL, 'needle two'), (3, 3, 'hay')"_s;
+    }
+    void idThatIsNotTheRowidIsScanned()
+    {
+        QFETCH(QString, rows);
+        QString values = rows;
+        values.replace(u"')"_s, u"', '2024-03-05', NULL, 3, 1, 'Post')"_s);
+        FixtureDatabase::install(env->path(),
+            FixtureDatabase::languages()
+                + u"INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,"
+                  u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
+                  u"DROP TABLE NormalizedContent;"
+                  u"CREATE TABLE NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
+                  u" LanguageId);"
+                  u"INSERT INTO NormalizedContent (rowid, Id, Content, CreatedOn, EditedOn, LanguageId, EntityId,"
+                  u" EntityName) VALUES "_s
+                + values
+                + u";WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 140)"
+                  u" INSERT INTO NormalizedContent (rowid, Id, Content, CreatedOn, EditedOn, LanguageId, EntityId,"
+                  u" EntityName) SELECT i, i, 'hay ' || i, '2024-03-05', NULL, 3, 1, 'Post' FROM n;"_s);
+        buildIndex();
+        const QList<SearchResult> scan = search(u"needle"_s, u"en"_s, DatabaseHelper::SearchPath::Scan);
+        QVERIFY(scan.size() >= 2);
+        const int before = SearchIndex::answeredByIndex();
+        QCOMPARE(firstDifference(search(u"needle"_s, u"en"_s, DatabaseHelper::SearchPath::Best), scan), QString());
+        QCOMPARE(SearchIndex::answeredByIndex(), before);
     }
 
     // A dropped search stops: inside a running statement, between rows,

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
@@ -21,6 +22,12 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -36,7 +43,19 @@ constexpr double kMaxCandidateShare = 0.3;
 constexpr int kTrigramsLooked = 6;
 constexpr int kRowsPerTransaction = 1000;
 // The layout of the side database; an index of another layout is rebuilt.
-constexpr int kFormat = 3;
+constexpr int kFormat = 4;
+// Pages of the index merged in one step after the texts are in: small
+// enough that progress moves and a stop is seen between two steps.
+constexpr int kMergePages = 200;
+// Share of the progress given to reading the texts; the merge has the rest.
+constexpr int kFillPercent = 90;
+// How often (in SQLite's virtual machine steps) a running statement of the
+// build looks whether it is asked to stop.
+constexpr int kStopCheckSteps = 10000;
+// The build's niceness: it gets a small, steady share of a busy machine
+// (an idle-priority thread gets none at all there, and reads no stop flag
+// either), and the interface keeps the rest.
+constexpr int kBuildNiceness = 10;
 
 // Long texts are indexed in pieces of about this many bytes, each sharing
 // its first `overlap` characters with the end of the one before, so that a
@@ -224,7 +243,92 @@ std::atomic<int> g_answered{0};
 std::atomic<int> g_holdAt{-1};
 std::atomic<bool> g_pause{false};
 std::atomic<bool> g_waiting{false};
-std::atomic<QThread::Priority> g_priority{QThread::IdlePriority};
+// LowPriority: a normal thread made nicer (see kBuildNiceness).
+std::atomic<QThread::Priority> g_priority{QThread::LowPriority};
+
+void lowerThisThreadsPriority()
+{
+#if defined(Q_OS_LINUX)
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kBuildNiceness);
+#endif
+}
+
+// FNV-1a over what the index holds, value by value.
+struct Checksum
+{
+    quint64 value = 1469598103934665603ULL;
+    void add(const void *data, size_t size)
+    {
+        const auto *bytes = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i < size; ++i) {
+            value ^= bytes[i];
+            value *= 1099511628211ULL;
+        }
+    }
+    void add(qint64 v) { add(&v, sizeof v); }
+    void addColumn(sqlite3_stmt *statement, int column)
+    {
+        const int type = sqlite3_column_type(statement, column);
+        add(qint64(type));
+        if (type == SQLITE_INTEGER)
+            add(qint64(sqlite3_column_int64(statement, column)));
+        else if (type != SQLITE_NULL) {
+            const void *text = sqlite3_column_blob(statement, column);
+            const int bytes = sqlite3_column_bytes(statement, column);
+            add(qint64(bytes));
+            add(text, size_t(bytes));
+        }
+    }
+};
+
+// Each row of `sql` on `db`, column by column, into `sum`.
+void addRows(Checksum &sum, sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), -1, &statement, nullptr) != SQLITE_OK)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const auto finalize = qScopeGuard([statement] { sqlite3_finalize(statement); });
+    const int columns = sqlite3_column_count(statement);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        for (int c = 0; c < columns; ++c)
+            sum.addColumn(statement, c);
+    if (rc != SQLITE_DONE)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// The languages an index holds tables for, from its meta rows.
+QList<qint64> languagesOf(sqlite3 *side)
+{
+    QList<qint64> languages;
+    for (const Row &r : Sql::query(side,
+             QStringLiteral("SELECT substr(key, 6) AS l FROM meta WHERE key LIKE 'rows\\_%' ESCAPE '\\'"
+                            " ORDER BY key")))
+        languages.append(r.value(QStringLiteral("l")).toLongLong());
+    return languages;
+}
+
+// A checksum of everything a search reads from the index: every piece row
+// and every (trigram, entry) pair of every language. Stored when built and
+// compared when the index is opened again, it catches damage that SQLite's
+// and FTS5's own checks pass (a changed entry number in a posting list, a
+// removed piece row).
+QString checksumOf(sqlite3 *side)
+{
+    Checksum sum;
+    for (const qint64 language : languagesOf(side)) {
+        sum.add(language);
+        addRows(sum, side, QStringLiteral("SELECT c, id, start, length FROM piece_%1 ORDER BY c").arg(language));
+        Sql::execute(side,
+            QStringLiteral("DROP TABLE IF EXISTS temp.check_%1;"
+                           "CREATE VIRTUAL TABLE temp.check_%1 USING fts5vocab(main, tri_%1, 'instance')")
+                .arg(language));
+        addRows(sum, side, QStringLiteral("SELECT term, doc FROM temp.check_%1").arg(language));
+        Sql::execute(side, QStringLiteral("DROP TABLE temp.check_%1").arg(language));
+    }
+    return QString::number(sum.value);
+}
 
 // A trigram as an FTS5 phrase: in double quotes, inner quotes doubled.
 QString phrase(const QString &trigram)
@@ -279,6 +383,11 @@ QString SearchIndex::indexPath()
     return directory() + QStringLiteral("/search-index.db");
 }
 
+QString SearchIndex::lockPath()
+{
+    return directory() + QStringLiteral("/search-index.lock");
+}
+
 QString SearchIndex::contentVersion(const QString &path)
 {
     Connection c;
@@ -307,10 +416,12 @@ void SearchIndex::ensure()
     // The content database first exists once its first opening is done;
     // its path is taken now, on this thread.
     const QString contentPath = DatabaseInitializerSqlite3::databasePath();
-    m_thread = QThread::create([this, contentPath] { build(contentPath); });
+    const QThread::Priority priority = g_priority.load();
+    m_thread = QThread::create([this, contentPath, priority] { build(contentPath, priority); });
     m_thread->setObjectName(QStringLiteral("SearchIndexBuilder"));
-    // Idle priority: the build only uses what nothing else wants.
-    m_thread->start(g_priority.load());
+    // LowPriority: started as a normal thread that lowers its own
+    // niceness (Qt maps the priorities of normal threads to nothing here).
+    m_thread->start(priority == QThread::LowPriority ? QThread::InheritPriority : priority);
 }
 
 void SearchIndex::waitForIdle()
@@ -394,32 +505,96 @@ void SearchIndex::setPiecesForTesting(int bytes, int overlap)
     g_pieceBytes = qMax(bytes, 4 * overlap + 4);
 }
 
-void SearchIndex::build(const QString &contentPath)
+namespace {
+
+// Why the index at `target` cannot answer for the content of `version`, or
+// nothing when it can: it must be complete, of this layout and this content,
+// and pass SQLite's and FTS5's checks, its row counts must agree with its
+// pieces, and what it holds must be what was indexed (its checksum).
+QString doubtAbout(const QString &target, const QString &version)
 {
+    Connection side;
+    // Read and write: FTS5's check is asked for with an INSERT (it writes
+    // nothing).
+    openOrThrow(side, target, SQLITE_OPEN_READWRITE);
+    auto meta = [&](const QString &key) {
+        return single(side.db, QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});
+    };
+    if (meta(QStringLiteral("format")) != QString::number(kFormat))
+        return QStringLiteral("of another layout");
+    if (meta(QStringLiteral("version")) != version)
+        return QStringLiteral("of other content");
+    if (meta(QStringLiteral("complete")) != u"1")
+        return QStringLiteral("incomplete");
+    if (single(side.db, QStringLiteral("PRAGMA quick_check")) != u"ok")
+        return QStringLiteral("damaged (quick_check)");
+    for (const qint64 language : languagesOf(side.db)) {
+        const qint64 rows = meta(QStringLiteral("rows_%1").arg(language)).toLongLong();
+        const qint64 pieced = single(side.db, QStringLiteral("SELECT count(DISTINCT id) FROM piece_%1").arg(language))
+                                  .toLongLong();
+        if (rows != pieced)
+            return QStringLiteral("damaged (%1 rows counted, %2 held)").arg(rows).arg(pieced);
+        try {
+            Sql::execute(side.db, QStringLiteral("INSERT INTO tri_%1 (tri_%1) VALUES ('integrity-check')").arg(language));
+        } catch (const AppError &e) {
+            return QStringLiteral("damaged (") + e.message() + u')';
+        }
+    }
+    if (meta(QStringLiteral("checksum")) != checksumOf(side.db))
+        return QStringLiteral("damaged (checksum)");
+    return {};
+}
+
+} // namespace
+
+void SearchIndex::stop()
+{
+    m_stop = true;
+    waitForIdle();
+}
+
+void SearchIndex::build(const QString &contentPath, QThread::Priority priority)
+{
+    if (priority == QThread::LowPriority)
+        lowerThisThreadsPriority();
     const QString target = indexPath();
     const QString part = target + QStringLiteral(".part");
+    // A statement of the build that runs long (reading a big text, a merge
+    // step) is cut as soon as a stop is asked for.
+    auto stopHandler = [](void *self) -> int { return static_cast<SearchIndex *>(self)->m_stop.load() ? 1 : 0; };
     try {
+        QDir().mkpath(directory());
+        // One builder per folder: two instances of the program would each
+        // build, and the second would remove what the first moved into
+        // place. The other waits, then checks what the first built. A lock
+        // left by a process that died is taken over.
+        QLockFile lock(lockPath());
+        lock.setStaleLockTime(0);
+        while (!lock.tryLock(100)) {
+            if (lock.error() != QLockFile::LockFailedError)
+                throw AppError(QStringLiteral("cannot lock ") + directory());
+            if (m_stop)
+                throw AppError(QStringLiteral("stopped"));
+            setState(Building);
+        }
+
         Connection content;
         openOrThrow(content, contentPath, SQLITE_OPEN_READONLY);
+        sqlite3_progress_handler(content.db, kStopCheckSteps, stopHandler, this);
         const QString version = versionOf(content.db);
 
-        // A complete index of this very content, and sound: use it.
+        // A complete index of this very content, and sound: use it. Any
+        // doubt builds it again: it only ever makes a search faster.
         if (QFile::exists(target)) {
-            bool usable = false;
+            QString doubt;
             try {
-                Connection side;
-                openOrThrow(side, target, SQLITE_OPEN_READONLY);
-                usable = single(side.db, QStringLiteral("SELECT value FROM meta WHERE key = 'version'"))
-                        == version
-                    && single(side.db, QStringLiteral("SELECT value FROM meta WHERE key = 'complete'"))
-                        == QStringLiteral("1")
-                    && single(side.db, QStringLiteral("SELECT value FROM meta WHERE key = 'format'"))
-                        == QString::number(kFormat)
-                    && single(side.db, QStringLiteral("PRAGMA quick_check")) == QStringLiteral("ok");
-            } catch (const AppError &) {
-                usable = false; // damaged: built again below
+                doubt = doubtAbout(target, version);
+            } catch (const AppError &e) {
+                doubt = QStringLiteral("damaged (") + e.message() + u')';
             }
-            if (usable) {
+            if (m_stop)
+                throw AppError(QStringLiteral("stopped"));
+            if (doubt.isEmpty()) {
                 {
                     QMutexLocker lock(&m_versionMutex);
                     m_readyVersion = version;
@@ -429,6 +604,7 @@ void SearchIndex::build(const QString &contentPath)
                 setState(Ready);
                 return;
             }
+            ConsoleLog::write(QStringLiteral("Search index: ") + doubt + QStringLiteral(", built again"));
         }
 
         {
@@ -447,161 +623,25 @@ void SearchIndex::build(const QString &contentPath)
                 QThread::msleep(10);
             m_progress = 0;
         }
-        QDir().mkpath(directory());
         QFile::remove(part);
         Connection side;
         openOrThrow(side, part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_progress_handler(side.db, kStopCheckSteps, stopHandler, this);
         // A half-built file is never used (it is renamed only when whole),
         // so it needs no journal.
         Sql::execute(side.db,
             QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
                            "CREATE TABLE meta (key TEXT PRIMARY KEY, value);"));
-        const qint64 total
-            = single(content.db, QStringLiteral("SELECT count(*) FROM NormalizedContent")).toLongLong();
-        // Rows of other kinds than the search reads (a text matched as a
-        // number, a language id that is no integer) make the scan fail or
-        // match in ways an index of texts cannot follow: then it only scans.
-        const bool usable = single(content.db,
-                                QStringLiteral("SELECT count(*) FROM NormalizedContent"
-                                               " WHERE typeof(Content) NOT IN ('text', 'null')"
-                                               " OR typeof(LanguageId) NOT IN ('integer', 'null')"))
-            == QStringLiteral("0");
-
-        // Pieces are read back as bytes of the stored text, which are UTF-8
-        // only in a UTF-8 database; other texts are indexed whole.
-        const bool utf8 = single(content.db, QStringLiteral("PRAGMA encoding")) == u"UTF-8";
-        const int pieceBytes = g_pieceBytes.load();
-        const int overlap = g_pieceOverlap.load();
-
-        // One table per language, so that a search only meets rows of its
-        // own language and counts trigrams among them. Index only: the
-        // texts stay in the content database; no positions, no sizes. A
-        // long text has one index entry per piece; piece_<language> says
-        // which row and which bytes of it (none: the whole text).
-        using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
-        struct Tables
-        {
-            StatementPtr text;
-            StatementPtr piece;
-            qint64 next = 1;
-        };
-        std::map<qint64, Tables> inserts;
-        std::map<qint64, qint64> rowsOf;
-        auto prepare = [&](const QString &sql) {
-            sqlite3_stmt *statement = nullptr;
-            const QByteArray utf8Sql = sql.toUtf8();
-            if (sqlite3_prepare_v2(side.db, utf8Sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
-                throw AppError(QString::fromUtf8(sqlite3_errmsg(side.db)));
-            return StatementPtr(statement, sqlite3_finalize);
-        };
-        auto tablesFor = [&](qint64 language) -> Tables & {
-            auto it = inserts.find(language);
-            if (it != inserts.end())
-                return it->second;
-            const QString table = QStringLiteral("tri_%1").arg(language);
-            Sql::execute(side.db,
-                QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Content, tokenize = 'trigram',"
-                               " detail = none, content = '', columnsize = 0);"
-                               "CREATE TABLE piece_%2 (c INTEGER PRIMARY KEY, id INTEGER NOT NULL,"
-                               " start INTEGER, length INTEGER)")
-                    .arg(table)
-                    .arg(language));
-            Tables t{prepare(QStringLiteral("INSERT INTO %1 (rowid, Content) VALUES (?, ?)").arg(table)),
-                prepare(QStringLiteral("INSERT INTO piece_%1 (c, id, start, length) VALUES (?, ?, ?, ?)")
-                            .arg(language))};
-            return inserts.emplace(language, std::move(t)).first->second;
-        };
-        auto step = [&](sqlite3_stmt *statement) {
-            if (sqlite3_step(statement) != SQLITE_DONE)
-                throw AppError(QString::fromUtf8(sqlite3_errmsg(side.db)));
-            sqlite3_reset(statement);
-        };
-        sqlite3_stmt *read = nullptr;
-        if (sqlite3_prepare_v2(content.db,
-                "SELECT Id, Content, LanguageId, rowid = Id FROM NormalizedContent WHERE Id > ?"
-                " AND typeof(Content) = 'text' AND typeof(LanguageId) = 'integer' ORDER BY Id LIMIT ?",
-                -1, &read, nullptr)
-            != SQLITE_OK)
-            throw AppError(QString::fromUtf8(sqlite3_errmsg(content.db)));
-        StatementPtr readGuard(read, sqlite3_finalize);
-
-        qint64 last = std::numeric_limits<qint64>::min();
-        qint64 done = 0;
-        while (usable) {
-            if (m_stop)
-                throw AppError(QStringLiteral("stopped"));
-            sqlite3_bind_int64(read, 1, last);
-            sqlite3_bind_int(read, 2, kRowsPerTransaction);
-            Sql::execute(side.db, QStringLiteral("BEGIN"));
-            int inChunk = 0;
-            int rc;
-            while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
-                last = sqlite3_column_int64(read, 0);
-                const qint64 language = sqlite3_column_int64(read, 2);
-                const auto *text = sqlite3_column_text(read, 1);
-                const int bytes = sqlite3_column_bytes(read, 1);
-                Tables &tables = tablesFor(language);
-                // Pieces are read back by rowid, so the row's Id must be it.
-                std::vector<Piece> pieces;
-                if (utf8 && sqlite3_column_int(read, 3) == 1)
-                    pieces = piecesOf(text, bytes, pieceBytes, overlap);
-                const bool split = !pieces.empty();
-                if (!split)
-                    pieces.push_back({0, bytes});
-                for (const Piece &piece : pieces) {
-                    if (g_pause.load(std::memory_order_relaxed)) {
-                        g_waiting = true;
-                        while (g_pause.load() && !m_stop)
-                            QThread::msleep(5);
-                        g_waiting = false;
-                        if (m_stop)
-                            throw AppError(QStringLiteral("stopped"));
-                    }
-                    const qint64 c = tables.next++;
-                    sqlite3_bind_int64(tables.text.get(), 1, c);
-                    sqlite3_bind_text(tables.text.get(), 2,
-                        reinterpret_cast<const char *>(text) + piece.start, piece.length, SQLITE_STATIC);
-                    step(tables.text.get());
-                    sqlite3_bind_int64(tables.piece.get(), 1, c);
-                    sqlite3_bind_int64(tables.piece.get(), 2, last);
-                    if (split) {
-                        sqlite3_bind_int(tables.piece.get(), 3, piece.start);
-                        sqlite3_bind_int(tables.piece.get(), 4, piece.length);
-                    } else {
-                        sqlite3_bind_null(tables.piece.get(), 3);
-                        sqlite3_bind_null(tables.piece.get(), 4);
-                    }
-                    step(tables.piece.get());
-                }
-                ++rowsOf[language];
-                ++inChunk;
-            }
-            sqlite3_reset(read);
-            if (rc != SQLITE_DONE)
-                throw AppError(QString::fromUtf8(sqlite3_errmsg(content.db)));
-            Sql::execute(side.db, QStringLiteral("COMMIT"));
-            done += inChunk;
-            const int percent = total > 0 ? int(qMin<qint64>(99, done * 100 / total)) : 99;
-            if (m_progress.exchange(percent) != percent)
-                QMetaObject::invokeMethod(
-                    this, [this] { emit progressChanged(); }, Qt::QueuedConnection);
-            if (inChunk < kRowsPerTransaction)
-                break;
-        }
-        inserts.clear();
-        // One segment per table: smaller, and a term's rows in one list.
-        for (const auto &[language, rows] : rowsOf) {
-            Sql::execute(
-                side.db, QStringLiteral("INSERT INTO tri_%1 (tri_%1) VALUES ('optimize')").arg(language));
-            Sql::query(side.db, QStringLiteral("INSERT INTO meta (key, value) VALUES (?, ?)"),
-                {QStringLiteral("rows_%1").arg(language), rows});
-        }
+        const Filled filled = fill(content.db, side.db);
+        merge(side.db, filled.languages);
         Sql::query(side.db,
             QStringLiteral(
                 "INSERT INTO meta (key, value) VALUES ('version', ?), ('usable', ?), ('format', ?),"
-                " ('overlap', ?), ('complete', '1')"),
-            {version, usable ? 1 : 0, kFormat, overlap});
+                " ('overlap', ?), ('checksum', ?), ('complete', '1')"),
+            {version, filled.usable ? 1 : 0, kFormat, filled.overlap, checksumOf(side.db)});
         side.close();
+        if (m_stop)
+            throw AppError(QStringLiteral("stopped"));
         QFile::remove(target);
         if (!QFile::rename(part, target))
             throw AppError(QStringLiteral("cannot move the index into place at ") + target);
@@ -620,6 +660,188 @@ void SearchIndex::build(const QString &contentPath)
             ConsoleLog::write(QStringLiteral("Search index: ") + e.message());
         setState(Failed);
     }
+}
+
+void SearchIndex::reportProgress(int percent)
+{
+    if (m_progress.exchange(percent) != percent)
+        QMetaObject::invokeMethod(
+            this, [this] { emit progressChanged(); }, Qt::QueuedConnection);
+}
+
+SearchIndex::Filled SearchIndex::fill(sqlite3 *contentDb, sqlite3 *sideDb)
+{
+    Filled filled;
+    const qint64 total = single(contentDb, QStringLiteral("SELECT count(*) FROM NormalizedContent")).toLongLong();
+    // Rows of other kinds than the search reads (a text matched as a
+    // number, a language id that is no integer) make the scan fail or
+    // match in ways an index of texts cannot follow; and the scan goes in
+    // rowid order while the index is read by Id, so an Id that is not the
+    // rowid (or is NULL) gives another order or misses rows. Then it only
+    // scans.
+    filled.usable = single(contentDb,
+                        QStringLiteral("SELECT count(*) FROM NormalizedContent"
+                                       " WHERE typeof(Content) NOT IN ('text', 'null')"
+                                       " OR typeof(LanguageId) NOT IN ('integer', 'null')"
+                                       " OR Id IS NULL OR Id IS NOT rowid"))
+        == QStringLiteral("0");
+
+    // Pieces are read back as bytes of the stored text, which are UTF-8
+    // only in a UTF-8 database; other texts are indexed whole.
+    const bool utf8 = single(contentDb, QStringLiteral("PRAGMA encoding")) == u"UTF-8";
+    const int pieceBytes = g_pieceBytes.load();
+    filled.overlap = g_pieceOverlap.load();
+
+    // One table per language, so that a search only meets rows of its
+    // own language and counts trigrams among them. Index only: the
+    // texts stay in the content database; no positions, no sizes. A
+    // long text has one index entry per piece; piece_<language> says
+    // which row and which bytes of it (none: the whole text).
+    using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+    struct Tables
+    {
+        StatementPtr text;
+        StatementPtr piece;
+        qint64 next = 1;
+    };
+    std::map<qint64, Tables> inserts;
+    std::map<qint64, qint64> rowsOf;
+    auto prepare = [&](sqlite3 *db, const QString &sql) {
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray utf8Sql = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8Sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+            throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+        return StatementPtr(statement, sqlite3_finalize);
+    };
+    auto tablesFor = [&](qint64 language) -> Tables & {
+        auto it = inserts.find(language);
+        if (it != inserts.end())
+            return it->second;
+        const QString table = QStringLiteral("tri_%1").arg(language);
+        Sql::execute(sideDb,
+            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Content, tokenize = 'trigram',"
+                           " detail = none, content = '', columnsize = 0);"
+                           "CREATE TABLE piece_%2 (c INTEGER PRIMARY KEY, id INTEGER NOT NULL,"
+                           " start INTEGER, length INTEGER)")
+                .arg(table)
+                .arg(language));
+        Tables t{prepare(sideDb, QStringLiteral("INSERT INTO %1 (rowid, Content) VALUES (?, ?)").arg(table)),
+            prepare(sideDb,
+                QStringLiteral("INSERT INTO piece_%1 (c, id, start, length) VALUES (?, ?, ?, ?)").arg(language))};
+        return inserts.emplace(language, std::move(t)).first->second;
+    };
+    auto step = [&](sqlite3_stmt *statement) {
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            throw AppError(QString::fromUtf8(sqlite3_errmsg(sideDb)));
+        sqlite3_reset(statement);
+    };
+    const StatementPtr read = prepare(contentDb,
+        QStringLiteral("SELECT Id, Content, LanguageId, rowid = Id FROM NormalizedContent WHERE Id > ?"
+                       " AND typeof(Content) = 'text' AND typeof(LanguageId) = 'integer' ORDER BY Id LIMIT ?"));
+
+    qint64 last = std::numeric_limits<qint64>::min();
+    qint64 done = 0;
+    while (filled.usable) {
+        if (m_stop)
+            throw AppError(QStringLiteral("stopped"));
+        sqlite3_bind_int64(read.get(), 1, last);
+        sqlite3_bind_int(read.get(), 2, kRowsPerTransaction);
+        Sql::execute(sideDb, QStringLiteral("BEGIN"));
+        int inChunk = 0;
+        int rc;
+        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+            last = sqlite3_column_int64(read.get(), 0);
+            const qint64 language = sqlite3_column_int64(read.get(), 2);
+            const auto *text = sqlite3_column_text(read.get(), 1);
+            const int bytes = sqlite3_column_bytes(read.get(), 1);
+            Tables &tables = tablesFor(language);
+            // Pieces are read back by rowid, so the row's Id must be it.
+            std::vector<Piece> pieces;
+            if (utf8 && sqlite3_column_int(read.get(), 3) == 1)
+                pieces = piecesOf(text, bytes, pieceBytes, g_pieceOverlap.load());
+            const bool split = !pieces.empty();
+            if (!split)
+                pieces.push_back({0, bytes});
+            for (const Piece &piece : pieces) {
+                if (m_stop)
+                    throw AppError(QStringLiteral("stopped"));
+                if (g_pause.load(std::memory_order_relaxed)) {
+                    g_waiting = true;
+                    while (g_pause.load() && !m_stop)
+                        QThread::msleep(5);
+                    g_waiting = false;
+                    if (m_stop)
+                        throw AppError(QStringLiteral("stopped"));
+                }
+                const qint64 c = tables.next++;
+                sqlite3_bind_int64(tables.text.get(), 1, c);
+                sqlite3_bind_text(tables.text.get(), 2, reinterpret_cast<const char *>(text) + piece.start,
+                    piece.length, SQLITE_STATIC);
+                step(tables.text.get());
+                sqlite3_bind_int64(tables.piece.get(), 1, c);
+                sqlite3_bind_int64(tables.piece.get(), 2, last);
+                if (split) {
+                    sqlite3_bind_int(tables.piece.get(), 3, piece.start);
+                    sqlite3_bind_int(tables.piece.get(), 4, piece.length);
+                } else {
+                    sqlite3_bind_null(tables.piece.get(), 3);
+                    sqlite3_bind_null(tables.piece.get(), 4);
+                }
+                step(tables.piece.get());
+            }
+            ++rowsOf[language];
+            ++inChunk;
+        }
+        sqlite3_reset(read.get());
+        if (rc != SQLITE_DONE)
+            throw AppError(QString::fromUtf8(sqlite3_errmsg(contentDb)));
+        Sql::execute(sideDb, QStringLiteral("COMMIT"));
+        done += inChunk;
+        reportProgress(total > 0 ? int(qMin<qint64>(kFillPercent, done * kFillPercent / total)) : kFillPercent);
+        // Other threads (the interface, the search) go first between two
+        // transactions.
+        QThread::yieldCurrentThread();
+        if (inChunk < kRowsPerTransaction)
+            break;
+    }
+    for (const auto &[language, rows] : rowsOf) {
+        Sql::query(sideDb, QStringLiteral("INSERT INTO meta (key, value) VALUES (?, ?)"),
+            {QStringLiteral("rows_%1").arg(language), rows});
+        filled.languages.append(language);
+    }
+    return filled;
+}
+
+void SearchIndex::merge(sqlite3 *sideDb, const QList<qint64> &languages)
+{
+    // One segment per table (smaller, and a trigram's entries in one
+    // list), merged a few pages at a time: progress moves through the
+    // merge, and a stop is seen between two steps. The optimize at the end
+    // finds one segment and costs nothing; it stays as a guarantee.
+    qint64 pages = 0;
+    for (const qint64 language : languages)
+        pages += single(sideDb, QStringLiteral("SELECT count(*) FROM tri_%1_data").arg(language)).toLongLong();
+    qint64 merged = 0;
+    for (const qint64 language : languages) {
+        const QString command = QStringLiteral("INSERT INTO tri_%1 (tri_%1, rank) VALUES ('merge', ?)").arg(language);
+        int pagesThisStep = -kMergePages; // negative: all segments take part from the start
+        for (;;) {
+            if (m_stop)
+                throw AppError(QStringLiteral("stopped"));
+            const int before = sqlite3_total_changes(sideDb);
+            Sql::query(sideDb, command, {pagesThisStep});
+            // Fewer than two changes: there was nothing left to merge.
+            if (sqlite3_total_changes(sideDb) - before < 2)
+                break;
+            pagesThisStep = kMergePages;
+            merged += kMergePages;
+            reportProgress(kFillPercent
+                + int(qMin<qint64>(99 - kFillPercent, pages > 0 ? merged * (99 - kFillPercent) / pages : 0)));
+            QThread::yieldCurrentThread();
+        }
+        Sql::execute(sideDb, QStringLiteral("INSERT INTO tri_%1 (tri_%1) VALUES ('optimize')").arg(language));
+    }
+    reportProgress(99);
 }
 
 int SearchIndex::answeredByIndex()
@@ -669,10 +891,17 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
     const QStringList runs = literalRuns(pattern);
     for (int r = 0; r < runs.size(); ++r) {
         const QList<uint> points = runs.at(r).toUcs4();
-        for (qsizetype i = 0; i + 3 <= points.size(); ++i)
+        for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
+            // FTS5's query parser takes no NUL (a pasted one ends the
+            // phrase): such trigrams are left out, which only lets more
+            // candidates through; the exact LIKE decides. A query's own
+            // text must never look like damage to the index.
+            if (points.at(i) == 0 || points.at(i + 1) == 0 || points.at(i + 2) == 0)
+                continue;
             trigrams.push_back(
                 {QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3), r,
                     int(i)});
+        }
     }
     if (trigrams.empty())
         return false;
@@ -788,6 +1017,12 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
                     const QVariant start = r.value(QStringLiteral("s"));
                     const Candidate c{r.value(QStringLiteral("i")).toLongLong(),
                         start.isNull() ? -1 : start.toLongLong(), r.value(QStringLiteral("n")).toLongLong()};
+                    // A piece the build cannot have written is damage, found
+                    // before any hit is handed on.
+                    if (!start.isNull()
+                        && (c.start < 0 || c.length < 0 || c.start > std::numeric_limits<int>::max()
+                            || c.length > std::numeric_limits<int>::max() - c.start))
+                        throw AppError(QStringLiteral("a piece out of range in row %1").arg(c.id));
                     if (candidates.empty() || c.id != lastId)
                         ++candidateRows;
                     lastId = c.id;
@@ -801,8 +1036,16 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
                 });
         }
     } catch (const AppError &e) {
+        // Any failure of the index while answering: this query is answered
+        // by the scan, and the index is built again.
         side.connection.close();
         ConsoleLog::write(QStringLiteral("Search index: ") + e.message());
+        QMetaObject::invokeMethod(
+            &self, [&self] { self.markDamaged(); }, Qt::QueuedConnection);
+        return false;
+    } catch (const std::exception &e) {
+        side.connection.close();
+        ConsoleLog::write(QStringLiteral("Search index: ") + QString::fromUtf8(e.what()));
         QMetaObject::invokeMethod(
             &self, [&self] { self.markDamaged(); }, Qt::QueuedConnection);
         return false;

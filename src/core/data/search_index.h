@@ -16,10 +16,12 @@ struct sqlite3;
 
 // A trigram index over the texts of the search index (NormalizedContent),
 // kept in a database of the program's own in its data folder; the content
-// database is never written. It is built in the background at idle
-// priority, tied to the version of the content database it was built from,
-// and rebuilt when that changes or when it is found damaged. Until it is
-// ready the global search scans, so it only ever makes a search faster.
+// database is never written. It is built in the background at a lowered
+// priority, one builder per folder, tied to the version of the content
+// database it was built from, and checked whenever it is opened (SQLite's
+// and FTS5's checks, its counts, a checksum of what it holds); it is
+// rebuilt when the content changes or on any doubt. Until it is ready the
+// global search scans, so it only ever makes a search faster.
 //
 // It finds candidates only: every candidate row is matched again with the
 // exact LIKE of the scan, and candidates come in the scan's order (rowid
@@ -49,6 +51,8 @@ public:
     static void setDirectory(const QString &path);
     static QString directory();
     static QString indexPath();
+    // Held by the one process that builds in the folder.
+    static QString lockPath();
 
     // On the database worker, for the search: when the index is ready for
     // `contentDb` and the pattern "%query%" has three literal characters
@@ -71,6 +75,11 @@ public:
     // A key that changes whenever the content database at `path` does.
     static QString contentVersion(const QString &path);
 
+    // Stops a running build (within a few milliseconds: every statement of
+    // the build looks for the stop) and waits for it; the program calls
+    // it on quitting.
+    void stop();
+
     // Tests: waits until no build runs; forgets the state and the search's
     // connection (on the worker) so that the next ensure() starts over.
     void waitForIdle();
@@ -80,7 +89,8 @@ public:
     static void holdBuildForTesting(int percent);
     // Benchmarks: while paused, a running build waits between two pieces
     // of text; buildWaitingForTesting() says it does. The priority is the
-    // one the next build starts with (default: idle).
+    // one the next build starts with (default: LowPriority, a normal thread
+    // with a higher niceness).
     static void pauseBuildForTesting(bool pause);
     static bool buildWaitingForTesting();
     static void setBuildPriorityForTesting(QThread::Priority priority);
@@ -100,7 +110,19 @@ signals:
 private:
     SearchIndex();
     ~SearchIndex() override;
-    void build(const QString &contentPath);
+    void build(const QString &contentPath, QThread::Priority priority);
+    struct Filled
+    {
+        bool usable = false;
+        int overlap = 0;
+        QList<qint64> languages;
+    };
+    // The steps of a build: the texts into the tables, then the tables
+    // merged; progress goes 0..90 through the first, on to 99 through the
+    // second.
+    Filled fill(sqlite3 *contentDb, sqlite3 *sideDb);
+    void merge(sqlite3 *sideDb, const QList<qint64> &languages);
+    void reportProgress(int percent);
     void setState(State state);
     void markDamaged();
 
