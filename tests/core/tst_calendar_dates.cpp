@@ -75,6 +75,35 @@ private slots:
             << QDateTime(QDate(2024, 3, 19), QTime(23, 30), QTimeZone::utc()) << "fa"
             << "1403/01/01 - 00:30";
     }
+    // A time stamp with no valid date-time, or one outside what a calendar
+    // can write, gives the Gregorian text (empty when there is no date at
+    // all), never noughts and minus ones.
+    void invalidOrOutOfRange_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("invalid") << QDateTime() << QString();
+        QTest::newRow("no date") << QDateTime(QDate(), QTime(10, 0)) << QString();
+        QTest::newRow("before the Solar Hijri era")
+            << QDateTime(QDate(600, 1, 1), QTime(10, 0)) << QStringLiteral("600/01/01 - 10:00");
+        QTest::newRow("before the Common Era")
+            << QDateTime(QDate(-5000, 1, 1), QTime(10, 0)) << QStringLiteral("-5000/01/01 - 10:00");
+        QTest::newRow("beyond what ICU converts")
+            << QDateTime(QDate(6000000, 1, 1), QTime(10, 0)) << QStringLiteral("6000000/01/01 - 10:00");
+        // The local zone cannot be worked out this far on: the instant's own clock.
+        QTest::newRow("latest instant")
+            << QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max(), QTimeZone::utc())
+            << QStringLiteral("292278994/08/17 - 07:12");
+    }
+    void invalidOrOutOfRange()
+    {
+        QFETCH(QDateTime, when);
+        QFETCH(QString, expected);
+        for (const QString &language : {QStringLiteral("fa"), QStringLiteral("ar"), QStringLiteral("en")})
+            QCOMPARE(AppUtils::getLocalizedDate(when, language), expected);
+        QCOMPARE(AppUtils::getGregorianDate(when), expected);
+    }
+
     void localizedDate()
     {
         QFETCH(QDateTime, when);

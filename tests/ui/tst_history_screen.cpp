@@ -159,21 +159,30 @@ INSERT INTO PostCategory VALUES (10, 'Articles', '', '2024-01-01', NULL, 1, 0, 1
         QVERIFY(child(bookmark, u"pageStateDelete"_s)->isVisible());
     }
 
-    // The time follows the interface language, in its calendar.
+    // The time follows the interface language, in its calendar; a stored
+    // time that calendar cannot write shows the Gregorian text.
     void timeInTheLanguagesCalendar_data()
     {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<QDateTime>("when");
         QTest::addColumn<QString>("date");
-        QTest::newRow("fa") << u"fa"_s << u"1403/01/09 - 08:05"_s;
-        QTest::newRow("ar") << u"ar"_s << u"1445/09/18 - 08:05"_s;
-        QTest::newRow("en") << u"en"_s << u"2024/03/28 - 08:05"_s;
+        const QDateTime usual(QDate(2024, 3, 28), QTime(8, 5));
+        QTest::newRow("fa") << u"fa"_s << usual << u"1403/01/09 - 08:05"_s;
+        QTest::newRow("ar") << u"ar"_s << usual << u"1445/09/18 - 08:05"_s;
+        QTest::newRow("en") << u"en"_s << usual << u"2024/03/28 - 08:05"_s;
+        const QDateTime early(QDate(600, 1, 1), QTime(10, 0));
+        QTest::newRow("fa, before the Solar Hijri era") << u"fa"_s << early << u"600/01/01 - 10:00"_s;
+        QTest::newRow("ar, before the tables") << u"ar"_s << early << u"600/01/01 - 10:00"_s;
     }
     void timeInTheLanguagesCalendar()
     {
         QFETCH(QString, language);
+        QFETCH(QDateTime, when);
         QFETCH(QString, date);
         LocaleProvider::instance()->setLocale(language);
-        HistoryManager::writeList(HistoryManager::kHistoryKey, {page(u"Post"_s, u"5"_s, 0, u"T"_s)});
+        PageState entry = page(u"Post"_s, u"5"_s, 0, u"T"_s);
+        entry.timestamp.dateTime = when;
+        HistoryManager::writeList(HistoryManager::kHistoryKey, {entry});
         QQuickItem *screen = openScreen();
         QVERIFY(screen);
         QTRY_COMPARE(cards(screen, u"historyList"_s).size(), 1);

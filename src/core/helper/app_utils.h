@@ -56,9 +56,12 @@ public:
 
     // "fa": Jalali; "ar": Hijri; any other code: Gregorian.
     static QString getLocalizedDate(const QDateTime &dateTime, const QString &languageCode);
+    // The empty text for an invalid date-time.
     static QString getGregorianDate(const QDateTime &dateTime);
     // Umm al-Qura; the Gregorian text outside its tables (before 1937-03-14
     // or after 2077-11-16) or when the conversion fails.
     static QString getHijriDate(const QDateTime &dateTime);
+    // Solar Hijri; the Gregorian text before its first year, beyond the
+    // range ICU can convert, or when the conversion fails.
     static QString getJalaliDate(const QDateTime &dateTime);
 };

@@ -41,12 +41,21 @@ std::optional<Ymd> convert(const QDate &date, const char *localeId)
         }
     }
     const QDateTime noon(date, QTime(12, 0), QTimeZone::utc());
-    slot->setTime(static_cast<UDate>(noon.toMSecsSinceEpoch()), status);
+    if (!noon.isValid())
+        return std::nullopt;
+    const auto millis = static_cast<UDate>(noon.toMSecsSinceEpoch());
+    slot->setTime(millis, status);
+    // ICU pins an instant beyond its range to the range's end instead of
+    // failing: a time that did not stay as set is out of range.
+    if (U_FAILURE(status) || slot->getTime(status) != millis)
+        return std::nullopt;
     Ymd out;
     out.year = slot->get(UCAL_YEAR, status);
     out.month = slot->get(UCAL_MONTH, status) + 1;
     out.day = slot->get(UCAL_DATE, status);
-    if (U_FAILURE(status))
+    // Before the calendar's first year ICU counts on below 1; no such date
+    // is written in that calendar.
+    if (U_FAILURE(status) || out.year < 1)
         return std::nullopt;
     return out;
 }
@@ -62,9 +71,14 @@ QString text(int year, int month, int day, const QTime &time)
         .arg(time.minute(), 2, 10, zero);
 }
 
+// The local clock time of `dateTime`; an instant so far out that the local
+// zone cannot be worked out for it keeps its own clock.
 QDateTime local(const QDateTime &dateTime)
 {
-    return dateTime.timeSpec() == Qt::LocalTime ? dateTime : dateTime.toLocalTime();
+    if (dateTime.timeSpec() == Qt::LocalTime)
+        return dateTime;
+    const QDateTime l = dateTime.toLocalTime();
+    return l.isValid() ? l : dateTime;
 }
 
 } // namespace
@@ -81,6 +95,10 @@ QString AppUtils::getLocalizedDate(const QDateTime &dateTime, const QString &lan
 QString AppUtils::getGregorianDate(const QDateTime &dateTime)
 {
     const QDateTime t = local(dateTime);
+    // No date to write (a missing or broken time stamp): no text rather
+    // than noughts and minus ones.
+    if (!t.isValid())
+        return QString();
     const QDate d = t.date();
     return text(d.year(), d.month(), d.day(), t.time());
 }
