@@ -451,6 +451,8 @@ private slots:
         m.showParagraphs(std::make_shared<BookParagraphs>(BookText::make(start, {}, {}, {}, {}), theme));
         const int shown = m.rowCount();
         QCOMPARE(shown, 5);
+        // A view lays out the first rows.
+        QCOMPARE(m.data(m.index(0), StyledTextModel::KindRole).toString(), u"text"_s);
         QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
         QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
         m.showParagraphs(std::make_shared<BookParagraphs>(BookText::make(full, {}, {}, {}, {}), theme));
@@ -465,6 +467,48 @@ private slots:
             std::make_shared<BookParagraphs>(BookText::make(u"Other\ntext"_s, {}, {}, {}, {}), theme));
         QCOMPARE(resets.count(), 1);
         QCOMPARE(m.rowCount(), 2);
+    }
+
+    // Before any view has laid out a row, more of the same text replaces
+    // the rows: a list without rows made would put rows added at the end at
+    // its top.
+    void moreOfTheSameTextBeforeAnyRowIsShownResets()
+    {
+        const QString full = bookText();
+        const QString start = full.left(full.indexOf(u"Paragraph 3 "_s) - 1);
+        StyledTextModel m;
+        const StyleTheme theme = PostDetailController::currentStyleTheme();
+        m.showParagraphs(std::make_shared<BookParagraphs>(BookText::make(start, {}, {}, {}, {}), theme));
+        QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+        m.showParagraphs(std::make_shared<BookParagraphs>(BookText::make(full, {}, {}, {}, {}), theme));
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(m.rowCount(), full.count(u'\n') + 1);
+    }
+
+    // A book longer than its first lines opens at its first line: the rest
+    // of the text arrives before the list has laid out the first lines, and
+    // must not land at the top of the view in their place.
+    void aLongBookOpensAtItsFirstLine()
+    {
+        QQuickItem *page = open(15);
+        BookDetailsController *c = controllerOf(page);
+        QTRY_VERIFY(c->wholeTextShown());
+        QQuickItem *view = text(page);
+        QVERIFY(model(page)->rowCount() > 400);
+        for (int frame = 0; frame < 3; ++frame) {
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTest::qWait(20);
+            const double top = view->property("contentY").toDouble();
+            int row = -1;
+            QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, view->width() / 2),
+                Q_ARG(qreal, top + 16 + 1));
+            QCOMPARE(row, 0);
+            // Nothing above: the list's idea of its start is the header.
+            QCOMPARE(top - view->property("originY").toDouble(), 0.0);
+            QCOMPARE(view->property("scrollOffset").toDouble(), 0.0);
+        }
     }
 
     // The subject menu makes its entries when opened; Return on one closes

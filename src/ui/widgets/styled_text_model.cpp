@@ -67,6 +67,7 @@ QVariant StyledTextModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rows())
         return {};
+    m_rowsAskedFor = true;
     if (m_paragraphs) {
         const StyledParagraphs::Embedded embed = m_paragraphs->embedded(index.row());
         switch (role) {
@@ -204,9 +205,12 @@ void StyledTextModel::showParagraphs(StyledParagraphsPtr paragraphs)
             if (rows() > 0)
                 emit dataChanged(index(0), index(rows() - 1), {VersionRole});
         }
-    } else if (m_paragraphs && paragraphs->extends(*m_paragraphs)) {
+    } else if (m_paragraphs && m_rowsAskedFor && paragraphs->extends(*m_paragraphs)) {
         // More of the same text: the rows shown stay where they are (in
-        // their new look), the rest is added after them.
+        // their new look), the rest is added after them. Only when a view
+        // has made rows: a ListView that has made none yet puts rows
+        // inserted at the end at its top, so the text would open where its
+        // first lines ended; without rows shown a reset loses nothing.
         const int before = rows();
         if (paragraphs->count() > before) {
             beginInsertRows(QModelIndex(), before, paragraphs->count() - 1);
@@ -224,6 +228,7 @@ void StyledTextModel::showParagraphs(StyledParagraphsPtr paragraphs)
             emit dataChanged(index(0), index(before - 1), {VersionRole});
     } else {
         beginResetModel();
+        m_rowsAskedFor = false;
         m_blocks.clear();
         m_paragraphs = std::move(paragraphs);
         ++m_revision;
@@ -379,6 +384,7 @@ void StyledTextModel::render(const QList<StyledPiece> &pieces)
     if (m_paragraphs) {
         // From paragraphs back to a list of pieces: nothing carries over.
         beginResetModel();
+        m_rowsAskedFor = false;
         m_paragraphs.reset();
         m_styledRows.clear();
         m_blocks.clear();
@@ -433,6 +439,7 @@ void StyledTextModel::render(const QList<StyledPiece> &pieces)
         flush(int(m_blocks.size()));
     } else {
         beginResetModel();
+        m_rowsAskedFor = false;
         m_blocks = std::move(p.blocks);
         forgetHeights();
         m_lastChangedRows = int(m_blocks.size());

@@ -213,6 +213,9 @@ private:
     // Whether two rows' runs lay out alike (same fonts over the same ranges;
     // colours and backgrounds do not move lines).
     bool sameMetrics(const QList<Run> &a, const QList<Run> &b) const;
+    // Whether a view has asked for the rows since they were last replaced
+    // (it has made delegates for some).
+    mutable bool m_rowsAskedFor = false;
     bool m_lastRestyle = false;
     int m_lastChangedRows = 0;
 };
