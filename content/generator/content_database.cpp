@@ -123,7 +123,7 @@ QStringList ContentDatabase::indexStatements()
     };
 }
 
-void ContentDatabase::finish(bool compact)
+void ContentDatabase::finish(bool compact, int version)
 {
     for (sqlite3_stmt *s : std::as_const(m_statements))
         sqlite3_finalize(s);
@@ -132,6 +132,7 @@ void ContentDatabase::finish(bool compact)
     for (const QString &sql : indexStatements())
         Sql::execute(m_db, sql);
     Sql::execute(m_db, QStringLiteral("ANALYZE"));
+    Sql::execute(m_db, QStringLiteral("PRAGMA user_version = %1").arg(version));
 
     // The file must hold exactly the columns the readers look up.
     for (const ContentSchema::Table &t : ContentSchema::tables()) {

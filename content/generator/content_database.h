@@ -26,7 +26,9 @@ public:
     // compacts the file (unless `compact` is false: a large file written
     // once has nothing to reclaim) and moves it into place. Throws AppError
     // on any failure.
-    void finish(bool compact = true);
+    // `version` is stored as the file's user_version: a program whose
+    // packaged content has a higher one replaces a user's older copy.
+    void finish(bool compact = true, int version = 0);
 
     sqlite3 *handle() const { return m_db; }
 

@@ -1,7 +1,7 @@
 // Builds the content database from the development content, or, with
 // --large, a big deterministic one for the benchmarks.
 //
-//   velorin_content_generator --content <dir> --out <qelna.db>
+//   velorin_content_generator --content <dir> --out <qelna.db> [--version n]
 //   velorin_content_generator --large --seed 1 --out <big.db> [--scale 1.0]
 #include "config/preferences.h"
 #include "content_database.h"
@@ -36,7 +36,10 @@ int main(int argc, char **argv)
                                   QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Size of the large database (1 = full)."),
                                    QStringLiteral("x"), QStringLiteral("1"));
-    parser.addOptions({content, out, large, seed, scale});
+    const QCommandLineOption version(QStringLiteral("version"),
+        QStringLiteral("The content's version (raised whenever the content changes)."), QStringLiteral("n"),
+        QStringLiteral("0"));
+    parser.addOptions({content, out, large, seed, scale, version});
     parser.process(app);
     if (!parser.isSet(out) || (!parser.isSet(large) && !parser.isSet(content)))
         parser.showHelp(2);
@@ -66,7 +69,7 @@ int main(int argc, char **argv)
             print(QStringLiteral("%1 errors in the content sources; no database written.").arg(errors.size()));
             return 1;
         }
-        db.finish();
+        db.finish(true, parser.value(version).toInt());
         for (auto it = source.figures().cbegin(); it != source.figures().cend(); ++it)
             print(QStringLiteral("  %1: %2").arg(it.key()).arg(it.value()));
         print(QStringLiteral("Wrote ") + parser.value(out));

@@ -95,6 +95,41 @@ private slots:
         QCOMPARE(digest(target()), before);
     }
 
+    // A packaged copy of a higher version replaces the user's older one at
+    // start (atomically, nothing left beside it); an equal or older one,
+    // or one without a version, changes nothing.
+    void newerPackagedContentReplacesTheOlder_data()
+    {
+        QTest::addColumn<int>("installed");
+        QTest::addColumn<int>("packaged");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("newer") << 0 << 2026121801 << true;
+        QTest::newRow("newer, both versioned") << 2026010100 << 2026121801 << true;
+        QTest::newRow("equal") << 2026121801 << 2026121801 << false;
+        QTest::newRow("older") << 2026121801 << 2026010100 << false;
+        QTest::newRow("neither versioned") << 0 << 0 << false;
+    }
+    void newerPackagedContentReplacesTheOlder()
+    {
+        QFETCH(int, installed);
+        QFETCH(int, packaged);
+        QFETCH(bool, replaced);
+        FixtureDatabase::create(asset, kCategories + u"PRAGMA user_version = %1;"_s.arg(packaged));
+        FixtureDatabase::create(target(),
+            kCategories
+                + u"INSERT INTO PostCategory VALUES (3, 'Old copy', '', '2020-01-01', NULL, 3, 0, 1, NULL, NULL, 1, 0);"
+                  u"PRAGMA user_version = %1;"_s.arg(installed));
+        QCOMPARE(DatabaseInitializerSqlite3::contentVersion(asset), packaged);
+        QCOMPARE(DatabaseInitializerSqlite3::contentVersion(target()), installed);
+        const QByteArray before = digest(target());
+        ConsoleLog::Capture log;
+        const QList<PostCategory> roots = DatabaseHelper::instance().getRootCategories(QStringLiteral("fa")).result();
+        QCOMPARE(roots.size(), replaced ? 2 : 3);
+        QCOMPARE(digest(target()), replaced ? digest(asset) : before);
+        QCOMPARE(log.countStartingWith(u"The content database was updated"_s), replaced ? 1 : 0);
+        QCOMPARE(entries(databases), QStringList{QStringLiteral("qelna.db")});
+    }
+
     void failingCopy_data()
     {
         QTest::addColumn<QString>("fault");

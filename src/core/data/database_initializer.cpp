@@ -5,6 +5,7 @@
 #include "helper/app_error.h"
 #include "helper/console_log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +87,32 @@ QString damage(sqlite3 *db, const QString &path)
     return {};
 }
 
+// The version a content database carries (SQLite's user_version, set when
+// it is generated), read from its header: the packaged copy may be a
+// resource, which SQLite cannot open. -1 when there is none to read.
+qint64 versionOfFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return -1;
+    return qint32(bigEndian32(header, 60));
+}
+
+// The content installed beside the program (<prefix>/share/velorin), found
+// from the executable's own folder so that a build tree never picks up
+// another installation's copy.
+QString installedContent()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .absoluteFilePath(QStringLiteral("../share/velorin/") + DatabaseInitializerSqlite3::kFileName);
+    return QFileInfo(path).isFile() ? QDir::cleanPath(path) : QString();
+}
+
 void closeConnection(const QString &path)
 {
     if (sqlite3 *db = connections().take(path))
@@ -105,8 +132,18 @@ QFuture<sqlite3 *> DatabaseInitializerSqlite3::initializeDatabase()
 
 QString DatabaseInitializerSqlite3::assetPath()
 {
-    QMutexLocker lock(&settingsMutex);
-    return assetOverride.isEmpty() ? kDefaultAsset : assetOverride;
+    {
+        QMutexLocker lock(&settingsMutex);
+        if (!assetOverride.isEmpty())
+            return assetOverride;
+    }
+    const QString installed = installedContent();
+    return installed.isEmpty() ? kDefaultAsset : installed;
+}
+
+qint64 DatabaseInitializerSqlite3::contentVersion(const QString &path)
+{
+    return versionOfFile(path);
 }
 
 QString DatabaseInitializerSqlite3::databasesDirectory()
@@ -155,6 +192,24 @@ sqlite3 *DatabaseInitializerSqlite3::initializeNow()
     if (connections().contains(path))
         return open(path);
 
+    // A newer program brings newer content: its packaged copy replaces an
+    // older one (the file is read-only content; history and preferences
+    // live elsewhere). The search index follows, as it is tied to the
+    // file it was built from. An older or equal packaged copy changes
+    // nothing, and a failed copy leaves the old content in use.
+    const qint64 packaged = versionOfFile(assetPath());
+    const qint64 installed = versionOfFile(path);
+    if (packaged >= 0 && installed >= 0 && packaged > installed) {
+        try {
+            copyAsset(path);
+            ConsoleLog::write(QStringLiteral("The content database was updated (version %1 replaces %2).")
+                                  .arg(packaged)
+                                  .arg(installed));
+        } catch (const AppError &e) {
+            ConsoleLog::write(QStringLiteral("Error updating the content database: ") + e.message());
+        }
+    }
+
     // The file holds only the packaged content (history and preferences
     // live elsewhere): a damaged one is replaced by the packaged copy.
     QString why;
@@ -192,20 +247,30 @@ void DatabaseInitializerSqlite3::copyAsset(const QString &target)
     QFile asset(assetPath());
     if (!asset.open(QIODevice::ReadOnly))
         throw AppError(asset.fileName() + QStringLiteral(": ") + asset.errorString());
-    const QByteArray bytes = asset.readAll();
-    if (asset.error() != QFileDevice::NoError)
-        throw AppError(asset.fileName() + QStringLiteral(": ") + asset.errorString());
 
     // Written to a temporary file beside the target and renamed into place
     // when complete: an interrupted or failed copy never leaves a truncated
-    // qelna.db that a later start would open as if it were whole.
+    // qelna.db that a later start would open as if it were whole. Copied a
+    // slice at a time: a library of gigabytes never sits in memory.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         throw AppError(target + QStringLiteral(": ") + out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        const QString error = out.errorString();
-        out.cancelWriting();
-        throw AppError(target + QStringLiteral(": ") + error);
+    constexpr qint64 kSlice = 1 << 20;
+    QByteArray slice;
+    for (;;) {
+        slice.resize(kSlice);
+        const qint64 read = asset.read(slice.data(), kSlice);
+        if (read < 0) {
+            out.cancelWriting();
+            throw AppError(asset.fileName() + QStringLiteral(": ") + asset.errorString());
+        }
+        if (read == 0)
+            break;
+        if (out.write(slice.constData(), read) != read) {
+            const QString error = out.errorString();
+            out.cancelWriting();
+            throw AppError(target + QStringLiteral(": ") + error);
+        }
     }
     if (!out.commit())
         throw AppError(target + QStringLiteral(": ") + out.errorString());

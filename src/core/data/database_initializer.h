@@ -6,7 +6,8 @@
 struct sqlite3;
 
 // First use of the content database: the packaged asset is copied into the
-// databases directory once, then opened. Both classes are stateless fronts;
+// databases directory (once, and again when a newer one is packaged), then
+// opened. Both classes are stateless fronts;
 // the work runs on the database worker.
 class DatabaseInitializer
 {
@@ -35,7 +36,13 @@ public:
 
     static QString databasePath(); // <databases directory>/qelna.db
     static QString databasesDirectory();
+    // The packaged copy: the file installed beside the program
+    // (<prefix>/share/velorin/qelna.db) when there is one, else the copy
+    // built into the executable. A packaged copy of a higher version
+    // (contentVersion) replaces the one in the databases directory at start.
     static QString assetPath();
+    // The version a content database carries (its user_version), or -1.
+    static qint64 contentVersion(const QString &path);
 
     static inline const QString kFileName = QStringLiteral("qelna.db");
     static inline const QString kDefaultAsset = QStringLiteral(":/assets/data/qelna.db");
