@@ -149,3 +149,17 @@ QString Preferences::fileServerBaseUrl()
 {
     return store().value(kFileServerKey, QStringLiteral("https://files.velorin.org")).toString();
 }
+
+QStringList Preferences::recentSearches()
+{
+    // Whatever the store holds, the screen gets at most the limit, each once.
+    QStringList list = store().value(kRecentSearchesKey).toStringList();
+    list.removeAll(QString());
+    list.removeDuplicates();
+    return list.mid(0, kRecentSearchesLimit);
+}
+
+bool Preferences::setRecentSearches(const QStringList &searches)
+{
+    return setValue(kRecentSearchesKey, searches.mid(0, kRecentSearchesLimit));
+}

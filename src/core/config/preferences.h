@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -47,4 +48,11 @@ public:
     static QString fileServerBaseUrl();
     static inline const QString kContentServerKey = QStringLiteral("content_server_base_url");
     static inline const QString kFileServerKey = QStringLiteral("file_server_base_url");
+
+    // The search screen's last searches, newest first (at most
+    // kRecentSearchesLimit, each once).
+    static QStringList recentSearches();
+    static bool setRecentSearches(const QStringList &searches);
+    static constexpr int kRecentSearchesLimit = 10;
+    static inline const QString kRecentSearchesKey = QStringLiteral("recent_searches");
 };

@@ -5,9 +5,10 @@ import QtQuick.Layouts
 import Velorin
 
 // The global search: the field in the app bar, half a second after the
-// last key the hits of every post and book text of the content language,
-// as cards that two chips narrow to articles or book texts. A card opens
-// its reader with the query, which the reader highlights.
+// last key the hits of every post, book text and prayer-book topic of the
+// content language, as cards that three chips narrow by kind. A card opens
+// its reader with the query, which the reader highlights. Under the empty
+// field, the last searches made reopen with one click.
 Page {
     id: screen
     objectName: "searchScreen"
@@ -22,11 +23,22 @@ Page {
     readonly property var scheme: ContextExtension.colorScheme
     readonly property string family: ContextExtension.textTheme.bodyMedium.family
     readonly property color greyText: scheme.onSurfaceVariant
+    // The app bar is in the primary colour.
+    readonly property color barForeground: scheme.onPrimary
     readonly property bool active: screen.StackView.status === StackView.Active || screen.StackView.view === null
 
     background: Rectangle { color: AppTheme.scaffoldBackground }
 
     SearchController { id: controller }
+    // The controller's text is the field's, cut to the limit; a recent
+    // search reopened sets it from there.
+    Connections {
+        target: controller
+        function onTextChanged() {
+            if (searchField.text !== controller.text)
+                searchField.text = controller.text
+        }
+    }
 
     Component.onCompleted: {
         if (initialQuery !== "") {
@@ -61,6 +73,7 @@ Page {
         const target = controller.navigationFor(row)
         if (!target.url)
             return
+        controller.rememberSearch()
         resultList.currentIndex = row
         screen.StackView.view.push(target.url, target.properties)
     }
@@ -78,9 +91,16 @@ Page {
         controller.showArticles = false
         controller.showBooks = false
     }
-    function _failSearch() {
-        // Longer than SQLite takes for a LIKE pattern: the search fails for real.
-        searchField.text = "\u0633".repeat(30000)
+    // A text pasted far over the limit: the field keeps its first
+    // characters and says so.
+    function _fillToLimit() {
+        searchField.text = "\u0633 ".repeat(15000)
+        controller.searchNow()
+    }
+    // A title typed with its stop words.
+    function _showcaseTitle() {
+        const code = ContextExtension.languageCode
+        searchField.text = code === "en" ? "the night of power" : "\u0627\u0632 \u0645\u062f\u06cc\u0646\u0647 \u062a\u0627 \u06a9\u0631\u0628\u0644\u0627"
         controller.searchNow()
     }
 
@@ -91,7 +111,7 @@ Page {
     }
 
     header: ToolBar {
-        background: Rectangle { color: AppTheme.appBarBackground }
+        background: Rectangle { color: screen.scheme.primary }
         implicitHeight: 56
         RowLayout {
             anchors.fill: parent
@@ -105,7 +125,7 @@ Page {
                 contentItem: AppIcon {
                     name: "arrow_back"
                     mirrorInRtl: true
-                    color: AppTheme.appBarForeground
+                    color: screen.barForeground
                 }
                 FocusMark {}
                 onClicked: screen.close()
@@ -116,13 +136,14 @@ Page {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 placeholderText: ContextExtension.translate("Search...")
-                placeholderTextColor: ContextExtension.withOpacity(AppTheme.appBarForeground, 0.75)
-                color: AppTheme.appBarForeground
-                selectionColor: ContextExtension.withOpacity(AppTheme.appBarForeground, 0.35)
-                selectedTextColor: AppTheme.appBarForeground
+                placeholderTextColor: ContextExtension.withOpacity(screen.barForeground, 0.75)
+                color: screen.barForeground
+                selectionColor: ContextExtension.withOpacity(screen.barForeground, 0.35)
+                selectedTextColor: screen.barForeground
                 font.family: screen.family
                 font.pixelSize: 16
                 selectByMouse: true
+                maximumLength: controller.maxLength
                 background: Item {}
                 Accessible.name: ContextExtension.translate("Search...")
                 Accessible.role: Accessible.EditableText
@@ -151,7 +172,7 @@ Page {
                 Accessible.role: Accessible.Button
                 contentItem: AppIcon {
                     name: "search"
-                    color: AppTheme.appBarForeground
+                    color: screen.barForeground
                 }
                 onClicked: controller.searchNow()
             }
@@ -200,16 +221,42 @@ Page {
             FilterChip {
                 objectName: "articlesChip"
                 label: ContextExtension.translate("Articles")
+                count: controller.articleCountText
                 checked: controller.showArticles
                 onToggled: controller.showArticles = checked
             }
             FilterChip {
                 objectName: "booksChip"
                 label: ContextExtension.translate("Books")
+                count: controller.bookCountText
                 checked: controller.showBooks
                 onToggled: controller.showBooks = checked
             }
+            FilterChip {
+                objectName: "prayerBookChip"
+                label: ContextExtension.translate("Prayer book")
+                count: controller.prayerBookCountText
+                checked: controller.showPrayerBook
+                onToggled: controller.showPrayerBook = checked
+            }
             Item { Layout.fillWidth: true }
+        }
+
+        // The field took no more than its limit: said, so that a cut paste
+        // is not a surprise.
+        Label {
+            objectName: "searchLengthLimit"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 4
+            visible: controller.atMaxLength
+            text: ContextExtension.translate("The search text is limited to {count} characters",
+                                             { count: controller.maxLengthText })
+            wrapMode: Text.Wrap
+            font.family: screen.family
+            font.pixelSize: 13
+            color: screen.scheme.error
         }
 
         // The side index is still being made: the search is slower meanwhile.
@@ -253,7 +300,7 @@ Page {
                 font.bold: true
                 color: screen.scheme.error
             }
-            RetryButton { objectName: "searchRetrySmall" }
+            RetryButton { objectName: "searchRetrySmall"; visible: controller.retryable }
         }
 
         Label {
@@ -275,12 +322,93 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            // The field is empty.
+            // The field is empty: the last searches, when there are any.
+            ColumnLayout {
+                objectName: "recentSearches"
+                anchors.fill: parent
+                anchors.topMargin: 8
+                visible: searchField.text === "" && controller.recentSearches.length > 0
+                spacing: 0
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 8
+                    Label {
+                        Layout.fillWidth: true
+                        text: ContextExtension.translate("Recent searches")
+                        font.family: screen.family
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        color: screen.greyText
+                        horizontalAlignment: Text.AlignLeft // mirrored in right-to-left
+                    }
+                    Button {
+                        objectName: "clearRecentSearches"
+                        flat: true
+                        text: ContextExtension.translate("Clear all")
+                        font.family: screen.family
+                        Material.foreground: screen.scheme.primary
+                        onClicked: controller.clearRecent()
+                    }
+                }
+                ListView {
+                    id: recentList
+                    objectName: "recentSearchList"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    model: controller.recentSearches
+                    boundsBehavior: Flickable.StopAtBounds
+                    Accessible.role: Accessible.List
+                    Accessible.name: ContextExtension.translate("Recent searches")
+                    delegate: ItemDelegate {
+                        id: recentRow
+                        objectName: "recentSearch"
+                        required property string modelData
+                        required property int index
+                        width: recentList.width
+                        Accessible.name: modelData
+                        onClicked: controller.openRecent(modelData)
+                        contentItem: RowLayout {
+                            spacing: 12
+                            AppIcon {
+                                name: "history"
+                                size: 20
+                                color: screen.greyText
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: recentRow.modelData
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.family: screen.family
+                                font.pixelSize: 15
+                                color: screen.scheme.onSurface
+                                horizontalAlignment: Text.AlignLeft // mirrored in right-to-left
+                            }
+                            ToolButton {
+                                objectName: "removeRecentSearch"
+                                Accessible.name: ContextExtension.translate("Remove")
+                                Accessible.role: Accessible.Button
+                                FocusMark {}
+                                contentItem: AppIcon {
+                                    text: "\ue5cd" // close
+                                    size: 18
+                                    color: screen.greyText
+                                }
+                                onClicked: controller.removeRecent(recentRow.modelData)
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The field is empty and nothing was searched before.
             ColumnLayout {
                 objectName: "searchEmptyField"
                 anchors.centerIn: parent
                 width: parent.width - 48
-                visible: searchField.text === ""
+                visible: searchField.text === "" && controller.recentSearches.length === 0
                 spacing: 16
                 AppIcon {
                     Layout.alignment: Qt.AlignHCenter
@@ -417,10 +545,24 @@ Page {
                     font.bold: true
                     color: screen.scheme.error
                 }
+                // Trying the same text again could only fail again.
+                Label {
+                    objectName: "searchCannotSearch"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    visible: !controller.retryable
+                    text: ContextExtension.translate("This text cannot be searched; try a shorter one")
+                    font.family: screen.family
+                    font.pixelSize: 14
+                    color: screen.greyText
+                }
                 RetryButton {
                     objectName: "searchRetryButton"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 24
+                    visible: controller.retryable
                 }
             }
         }
@@ -460,9 +602,11 @@ Page {
     component FilterChip: AbstractButton {
         id: chip
         property string label
+        // How many hits of its kind the search holds.
+        property string count
         checkable: true
         focusPolicy: Qt.StrongFocus
-        Accessible.name: label
+        Accessible.name: count === "" ? label : label + " " + count
         Accessible.role: Accessible.CheckBox
         Accessible.checkable: true
         Accessible.checked: checked
@@ -484,6 +628,16 @@ Page {
                     font.family: screen.family
                     font.pixelSize: 14
                     color: chip.checked ? screen.scheme.onSecondaryContainer : screen.scheme.onSurfaceVariant
+                }
+                Label {
+                    objectName: "chipCount"
+                    visible: chip.count !== ""
+                    text: chip.count
+                    font.family: screen.family
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: chip.checked ? screen.scheme.onSecondaryContainer : screen.scheme.onSurfaceVariant
+                    opacity: 0.8
                 }
             }
         }

@@ -3,16 +3,19 @@
 #include "data/database_helper.h"
 #include "data/search_index.h"
 #include "helper/console_log.h"
+#include "config/preferences.h"
 #include "helper/when_finished.h"
 #include "locale_provider.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 const QString kPostScreen = QStringLiteral("qrc:/qt/qml/Velorin/PostDetailScreen.qml");
 const QString kBookScreen = QStringLiteral("qrc:/qt/qml/Velorin/BookDetailsPage.qml");
+const QString kPrayerTopicScreen = QStringLiteral("qrc:/qt/qml/Velorin/MafatihContentPage.qml");
 
 QLocale localeFor(const QString &code)
 {
@@ -39,6 +42,8 @@ SearchController::SearchController(QObject *parent) : QObject(parent)
             clearResults();
     });
     connect(&m_results, &SearchResultsModel::countChanged, this, &SearchController::countsChanged);
+    connect(&m_results, &SearchResultsModel::countsChanged, this, &SearchController::countsChanged);
+    m_recent = Preferences::recentSearches();
     // Asked from inside the view's reading of a row: answered after it.
     connect(&m_results, &SearchResultsModel::snippetWanted, this, &SearchController::fetchSnippets,
         Qt::QueuedConnection);
@@ -69,8 +74,11 @@ void SearchController::_initializeSearchSystem()
     emit preparingChanged();
 }
 
-void SearchController::setText(const QString &text)
+void SearchController::setText(const QString &typed)
 {
+    // The field takes no more than this; a longer text set from elsewhere
+    // is cut the same way.
+    const QString text = SearchQuery::bounded(typed);
     if (m_text == text)
         return;
     m_text = text;
@@ -95,15 +103,58 @@ void SearchController::_onSearchTextChanged(const QString &text)
 void SearchController::searchNow()
 {
     m_timer.stop();
-    if (m_text.isEmpty())
+    if (m_text.isEmpty()) {
         clearResults();
-    else
+    } else {
+        rememberSearch();
         _performSearch(m_text);
+    }
 }
 
 void SearchController::retry()
 {
+    if (m_failed && !m_retryable)
+        return;
     searchNow();
+}
+
+void SearchController::rememberSearch()
+{
+    const QString text = m_text.trimmed();
+    if (text.isEmpty())
+        return;
+    QStringList list = m_recent;
+    list.removeAll(text);
+    list.prepend(text);
+    saveRecent(list.mid(0, Preferences::kRecentSearchesLimit));
+}
+
+void SearchController::openRecent(const QString &text)
+{
+    setText(text);
+    searchNow();
+}
+
+void SearchController::removeRecent(const QString &text)
+{
+    QStringList list = m_recent;
+    if (list.removeAll(text) > 0)
+        saveRecent(list);
+}
+
+void SearchController::clearRecent()
+{
+    if (!m_recent.isEmpty())
+        saveRecent({});
+}
+
+void SearchController::saveRecent(const QStringList &list)
+{
+    if (list == m_recent)
+        return;
+    m_recent = list;
+    emit recentSearchesChanged();
+    Preferences::setRecentSearches(list); // a failed write is logged there
 }
 
 void SearchController::setShowArticles(bool on)
@@ -124,15 +175,44 @@ void SearchController::setShowBooks(bool on)
     _applyFilters();
 }
 
+void SearchController::setShowPrayerBook(bool on)
+{
+    if (m_showPrayerBook == on)
+        return;
+    m_showPrayerBook = on;
+    emit filtersChanged();
+    _applyFilters();
+}
+
 void SearchController::_applyFilters()
 {
-    m_results.setFilters(m_showArticles, m_showBooks);
+    m_results.setFilters(m_showArticles, m_showBooks, m_showPrayerBook);
     emit countsChanged();
 }
 
 QString SearchController::countText() const
 {
     return localeFor(m_languageCode).toString(m_results.count());
+}
+
+QString SearchController::articleCountText() const
+{
+    return localeFor(m_languageCode).toString(m_results.countOf(SearchResultsModel::Article));
+}
+
+QString SearchController::bookCountText() const
+{
+    return localeFor(m_languageCode).toString(m_results.countOf(SearchResultsModel::BookText));
+}
+
+QString SearchController::prayerBookCountText() const
+{
+    return localeFor(m_languageCode).toString(m_results.countOf(SearchResultsModel::PrayerBook));
+}
+
+QString SearchController::maxLengthText() const
+{
+    return localeFor(m_languageCode).toString(SearchQuery::kMaxLength);
 }
 
 bool SearchController::indexPreparing() const
@@ -196,6 +276,12 @@ void SearchController::_performSearch(const QString &text)
     m_gotFirstBatch = false;
     m_streamed = 0;
     emit searchStarted(text);
+    // What the snippets mark, folded on a pool thread like the query itself.
+    whenFinished(this, QtConcurrent::run(&SearchQuery::fold, text, m_languageCode),
+        [this, generation](const SearchQuery &query) {
+            if (generation == m_generation)
+                m_results.setMarkQuery(query);
+        });
 
     m_running = m_service->stream(text); // the field's text, untrimmed
     m_watcher = new QFutureWatcher<QList<SearchResult>>(this);
@@ -239,10 +325,14 @@ void SearchController::onFinished()
     if (watcher)
         watcher->deleteLater();
     QString failure;
+    bool retryable = true;
     if (m_running.isCanceled()) {
         try {
             m_running.waitForFinished(); // throws the failure the search carries
             failure = QStringLiteral("Canceled");
+        } catch (const SearchQueryError &e) {
+            failure = e.message();
+            retryable = false;
         } catch (const AppError &e) {
             failure = e.message();
         } catch (const std::exception &e) {
@@ -255,7 +345,9 @@ void SearchController::onFinished()
         // Said to the user, with a retry; the last good hits stay.
         ConsoleLog::write(QStringLiteral("Search failed: ") + failure);
         m_results.setAll(m_lastGood);
+        m_retryable = retryable;
         setFailed(true);
+        emit failedChanged(); // retryable may change alone
         setSearching(false);
         emit countsChanged();
         return;
@@ -296,6 +388,20 @@ QVariantMap SearchController::navigationFor(int row) const
                 QVariantMap{{QStringLiteral("postId"), hit.entityId},
                     {QStringLiteral("pageType"), QStringLiteral("Post")},
                     {QStringLiteral("initialScrollPosition"), 0}, {QStringLiteral("searchQuery"), query}}}};
+    }
+    if (hit.entityName == u"MafatihTopic") {
+        // The topic opens as the prayer book's search sheet opens it, with
+        // the query for the topic page to highlight once it takes one (a
+        // property it does not declare would stop the page from opening).
+        QVariantMap properties{{QStringLiteral("topicId"), hit.entityId},
+            {QStringLiteral("pageType"), QStringLiteral("Mafatih")}, {QStringLiteral("initialScrollPosition"), 0}};
+        static const bool takesQuery = [] {
+            QFile page(kPrayerTopicScreen.mid(3));
+            return page.open(QIODevice::ReadOnly) && page.readAll().contains("property string searchQuery");
+        }();
+        if (takesQuery)
+            properties.insert(QStringLiteral("searchQuery"), query);
+        return {{QStringLiteral("url"), kPrayerTopicScreen}, {QStringLiteral("properties"), properties}};
     }
     if (hit.entityName == u"BookContent") {
         // Until the book reader is part of the program, a book hit opens nothing.

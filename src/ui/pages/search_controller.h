@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/mafatih_search_keeper.h"
 #include "search_results_model.h"
 #include "services/search_service.h"
 
@@ -10,10 +11,12 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-// The state of the search screen: the field's text, the 500 ms wait after
-// the last change, the running search, the two filters and the hits. Hits
-// arrive as they are found; a search that a newer one replaces is cancelled
-// (and stopped on the database worker), and its hits never reach the list.
+// The state of the search screen: the field's text (at most
+// SearchQuery::kMaxLength characters), the 500 ms wait after the last
+// change, the running search, the three filters and the hits, and the last
+// searches made. Hits arrive as they are found; a search that a newer one
+// replaces is cancelled (and stopped on the database worker), and its hits
+// never reach the list.
 class SearchController : public QObject
 {
     Q_OBJECT
@@ -24,6 +27,19 @@ class SearchController : public QObject
     Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
     Q_PROPERTY(bool showArticles READ showArticles WRITE setShowArticles NOTIFY filtersChanged)
     Q_PROPERTY(bool showBooks READ showBooks WRITE setShowBooks NOTIFY filtersChanged)
+    Q_PROPERTY(bool showPrayerBook READ showPrayerBook WRITE setShowPrayerBook NOTIFY filtersChanged)
+    // The hits of each kind, whatever the filters, in the interface's digits.
+    Q_PROPERTY(QString articleCountText READ articleCountText NOTIFY countsChanged)
+    Q_PROPERTY(QString bookCountText READ bookCountText NOTIFY countsChanged)
+    Q_PROPERTY(QString prayerBookCountText READ prayerBookCountText NOTIFY countsChanged)
+    // A failure that trying again could mend (not one of the query's own text).
+    Q_PROPERTY(bool retryable READ retryable NOTIFY failedChanged)
+    // The longest text the field takes, and whether the text has reached it.
+    Q_PROPERTY(int maxLength READ maxLength CONSTANT)
+    Q_PROPERTY(QString maxLengthText READ maxLengthText CONSTANT)
+    Q_PROPERTY(bool atMaxLength READ atMaxLength NOTIFY textChanged)
+    // The last searches made, newest first, kept in the preferences.
+    Q_PROPERTY(QStringList recentSearches READ recentSearches NOTIFY recentSearchesChanged)
     Q_PROPERTY(SearchResultsModel *results READ results CONSTANT)
     Q_PROPERTY(int allCount READ allCount NOTIFY countsChanged)
     // The number of shown hits in the digits of the interface language.
@@ -46,6 +62,16 @@ public:
     void setShowArticles(bool on);
     bool showBooks() const { return m_showBooks; }
     void setShowBooks(bool on);
+    bool showPrayerBook() const { return m_showPrayerBook; }
+    void setShowPrayerBook(bool on);
+    QString articleCountText() const;
+    QString bookCountText() const;
+    QString prayerBookCountText() const;
+    bool retryable() const { return m_failed && m_retryable; }
+    int maxLength() const { return SearchQuery::kMaxLength; }
+    QString maxLengthText() const;
+    bool atMaxLength() const { return m_text.size() >= SearchQuery::kMaxLength; }
+    QStringList recentSearches() const { return m_recent; }
     SearchResultsModel *results() { return &m_results; }
     int allCount() const { return m_results.allCount(); }
     QString countText() const;
@@ -60,8 +86,16 @@ public:
     Q_INVOKABLE void _onSearchTextChanged(const QString &text);
     // The search button and Enter: at once (an empty field clears).
     Q_INVOKABLE void searchNow();
-    // "Retry" after a failure: the field's text again.
+    // "Retry" after a failure: the field's text again (never for a failure
+    // of the query's own text, which can only fail again).
     Q_INVOKABLE void retry();
+    // The field's text, trimmed, becomes the newest recent search (the
+    // search button, Enter, opening a hit).
+    Q_INVOKABLE void rememberSearch();
+    // A recent search searched again at once.
+    Q_INVOKABLE void openRecent(const QString &text);
+    Q_INVOKABLE void removeRecent(const QString &text);
+    Q_INVOKABLE void clearRecent();
     // Where a shown hit opens: {url, properties}, or an empty map when it
     // opens nothing (another kind, or a reader that is not there).
     Q_INVOKABLE QVariantMap navigationFor(int row) const;
@@ -77,6 +111,7 @@ signals:
     void countsChanged();
     void indexChanged();
     void delayChanged();
+    void recentSearchesChanged();
     // A search was started for `text` (as typed).
     void searchStarted(const QString &text);
 
@@ -89,6 +124,7 @@ private:
     void onBatches(int begin, int end);
     void onFinished();
     void fetchSnippets(int allIndex);
+    void saveRecent(const QStringList &list);
 
     QString m_text;
     QString m_languageCode;
@@ -98,6 +134,11 @@ private:
     bool m_failed = false;
     bool m_showArticles = true;
     bool m_showBooks = true;
+    bool m_showPrayerBook = true;
+    bool m_retryable = true;
+    QStringList m_recent;
+    // The prayer book's text stays in memory while the screen searches it.
+    MafatihSearchHold m_prayerBookHold;
     SearchResultsModel m_results;
     QList<SearchResultsModel::Item> m_lastGood; // the hits of the last completed search
     QTimer m_timer;

@@ -1,5 +1,9 @@
 #include "search_results_model.h"
 
+#include "helper/search_snippet.h"
+
+#include <QRegularExpression>
+
 SearchResultsModel::SearchResultsModel(QObject *parent) : QAbstractListModel(parent) { }
 
 int SearchResultsModel::rowCount(const QModelIndex &parent) const
@@ -20,12 +24,28 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
         return item.hit.entityName;
     case IsPostRole:
         return item.hit.entityName == u"Post";
+    case KindRole:
+        switch (kindOf(item.hit)) {
+        case Article:
+            return QStringLiteral("post");
+        case PrayerBook:
+            return QStringLiteral("prayer");
+        default:
+            return QStringLiteral("book");
+        }
+    case SnippetMarksRole: {
+        QVariantList marks;
+        if (item.snippetReady)
+            for (const auto &[start, end] : SearchSnippet::marks(oneLine(item.hit.snippet), m_markQuery))
+                marks.append(QVariant(QVariantList{start, end}));
+        return marks;
+    }
     case TitleRole:
         return item.hit.title;
     case SnippetRole:
         if (!item.snippetReady && !item.snippetAsked)
             emit snippetWanted(at);
-        return item.hit.snippet;
+        return oneLine(item.hit.snippet);
     case SnippetReadyRole:
         return item.snippetReady;
     default:
@@ -36,12 +56,53 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> SearchResultsModel::roleNames() const
 {
     return {{EntityIdRole, "entityId"}, {EntityNameRole, "entityName"}, {IsPostRole, "isPost"},
-        {TitleRole, "title"}, {SnippetRole, "snippet"}, {SnippetReadyRole, "snippetReady"}};
+        {TitleRole, "title"}, {SnippetRole, "snippet"}, {SnippetReadyRole, "snippetReady"}, {KindRole, "kind"},
+        {SnippetMarksRole, "snippetMarks"}};
+}
+
+SearchResultsModel::Kind SearchResultsModel::kindOf(const SearchResult &hit)
+{
+    if (hit.entityName == u"Post")
+        return Article;
+    if (hit.entityName == u"BookContent")
+        return BookText;
+    if (hit.entityName == u"MafatihTopic")
+        return PrayerBook;
+    return Other;
+}
+
+QString SearchResultsModel::oneLine(const QString &snippet)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return QString(snippet).replace(space, QStringLiteral(" "));
 }
 
 bool SearchResultsModel::passes(const SearchResult &hit) const
 {
-    return (hit.entityName == u"Post" && m_showArticles) || (hit.entityName == u"BookContent" && m_showBooks);
+    switch (kindOf(hit)) {
+    case Article:
+        return m_showArticles;
+    case BookText:
+        return m_showBooks;
+    case PrayerBook:
+        return m_showPrayerBook;
+    default:
+        return false;
+    }
+}
+
+void SearchResultsModel::recount()
+{
+    std::fill(std::begin(m_counts), std::end(m_counts), 0);
+    for (const Item &item : std::as_const(m_all))
+        ++m_counts[kindOf(item.hit)];
+}
+
+void SearchResultsModel::setMarkQuery(const SearchQuery &query)
+{
+    m_markQuery = query;
+    if (!m_shown.isEmpty())
+        emit dataChanged(index(0), index(count() - 1), {SnippetMarksRole});
 }
 
 void SearchResultsModel::refilter()
@@ -60,7 +121,9 @@ void SearchResultsModel::refilter()
 void SearchResultsModel::setAll(const QList<Item> &items)
 {
     m_all = items;
+    recount();
     refilter();
+    emit countsChanged();
 }
 
 void SearchResultsModel::append(const QList<Item> &items)
@@ -70,6 +133,9 @@ void SearchResultsModel::append(const QList<Item> &items)
         if (passes(items.at(i).hit))
             added.append(int(m_all.size()) + i);
     m_all += items;
+    for (const Item &item : items)
+        ++m_counts[kindOf(item.hit)];
+    emit countsChanged();
     if (added.isEmpty())
         return;
     beginInsertRows({}, count(), count() + int(added.size()) - 1);
@@ -78,12 +144,13 @@ void SearchResultsModel::append(const QList<Item> &items)
     emit countChanged();
 }
 
-void SearchResultsModel::setFilters(bool showArticles, bool showBooks)
+void SearchResultsModel::setFilters(bool showArticles, bool showBooks, bool showPrayerBook)
 {
-    if (showArticles == m_showArticles && showBooks == m_showBooks)
+    if (showArticles == m_showArticles && showBooks == m_showBooks && showPrayerBook == m_showPrayerBook)
         return;
     m_showArticles = showArticles;
     m_showBooks = showBooks;
+    m_showPrayerBook = showPrayerBook;
     refilter();
 }
 
@@ -99,7 +166,7 @@ void SearchResultsModel::setSnippets(int first, const QStringList &snippets)
     const auto hi = std::lower_bound(m_shown.cbegin(), m_shown.cend(), first + int(snippets.size()));
     if (lo != hi)
         emit dataChanged(index(int(lo - m_shown.cbegin())), index(int(hi - m_shown.cbegin()) - 1),
-            {SnippetRole, SnippetReadyRole});
+            {SnippetRole, SnippetReadyRole, SnippetMarksRole});
 }
 
 QList<int> SearchResultsModel::takeMissingSnippets(int from, int max)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/search_query.h"
 #include "models/search_result.h"
 
 #include <QAbstractListModel>
@@ -7,9 +8,11 @@
 #include <QtQml/qqmlregistration.h>
 
 // The hits of the search screen: every hit of the search on screen ("all
-// results"), and the rows shown, those that pass the two filters, in the
-// same order. Hits arrive in batches and are appended, so the list grows
-// at its end and never jumps. A hit's snippet may come later than the hit.
+// results"), and the rows shown, those that pass the three filters
+// (articles, book texts, prayer-book topics), in the same order. Hits
+// arrive in batches and are appended, so the list grows at its end and
+// never jumps. A hit's snippet may come later than the hit; it is shown on
+// one line of words (line breaks as spaces) with the query's places in it.
 class SearchResultsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -23,7 +26,11 @@ public:
         TitleRole,
         SnippetRole,
         SnippetReadyRole,
+        KindRole, // "post", "book" or "prayer"
+        // The query's places in the snippet: a list of [start, end].
+        SnippetMarksRole,
     };
+    enum Kind { Article, BookText, PrayerBook, Other };
 
     struct Item
     {
@@ -46,7 +53,14 @@ public:
 
     void setAll(const QList<Item> &items);
     void append(const QList<Item> &items);
-    void setFilters(bool showArticles, bool showBooks);
+    void setFilters(bool showArticles, bool showBooks, bool showPrayerBook = true);
+    // What the snippets mark (the folded query of the hits on screen).
+    void setMarkQuery(const SearchQuery &query);
+    // All results of one kind, whatever the filters.
+    int countOf(Kind kind) const { return m_counts[kind]; }
+    static Kind kindOf(const SearchResult &hit);
+    // The text shown for a snippet: runs of white space as one space.
+    static QString oneLine(const QString &snippet);
     // Snippets for all-results indexes first..first+n-1.
     void setSnippets(int first, const QStringList &snippets);
     // The all-results indexes, from `from` on, of up to `max` hits whose
@@ -55,6 +69,8 @@ public:
 
 signals:
     void countChanged();
+    // The counts per kind changed.
+    void countsChanged();
     // A shown row's snippet is wanted and not there yet.
     void snippetWanted(int allIndex) const;
 
@@ -62,8 +78,13 @@ private:
     bool passes(const SearchResult &hit) const;
     void refilter();
 
+    void recount();
+
     QList<Item> m_all;
     QList<int> m_shown;
     bool m_showArticles = true;
     bool m_showBooks = true;
+    bool m_showPrayerBook = true;
+    int m_counts[4] = {0, 0, 0, 0};
+    SearchQuery m_markQuery;
 };

@@ -4,8 +4,10 @@ import QtQuick.Layouts
 import Velorin
 
 // One hit of the global search: an article in the primary container's
-// colours, a book text in the secondary container's, with its kind, its
-// title and an extract of its text. A tap anywhere opens it.
+// colours, a book text in the secondary container's, a prayer-book topic in
+// the tertiary container's, with its kind, its title and an extract of its
+// text in which the query's places are marked in the highlight colour of
+// the readers. A tap anywhere opens it.
 AbstractButton {
     id: card
     objectName: "searchResultCard"
@@ -15,20 +17,49 @@ AbstractButton {
     required property string title
     required property string snippet
     required property bool snippetReady
+    required property string kind // "post", "book" or "prayer"
+    required property var snippetMarks
     // The keyboard's place in the list.
     property bool current: false
 
     signal open()
 
     readonly property var scheme: ContextExtension.colorScheme
-    readonly property color fill: isPost ? scheme.primaryContainer : scheme.secondaryContainer
-    readonly property color ink: isPost ? scheme.onPrimaryContainer : scheme.onSecondaryContainer
+    readonly property bool isPrayer: kind === "prayer"
+    readonly property color fill: isPost ? scheme.primaryContainer
+                                         : isPrayer ? scheme.tertiaryContainer : scheme.secondaryContainer
+    readonly property color ink: isPost ? scheme.onPrimaryContainer
+                                        : isPrayer ? scheme.onTertiaryContainer : scheme.onSecondaryContainer
+    readonly property string kindLabel: isPost ? ContextExtension.translate("Article")
+                                               : isPrayer ? ContextExtension.translate("Prayer book")
+                                                          : ContextExtension.translate("Book content")
+    // The readers' highlight: the secondary container's colour over the
+    // text, its own ink, underlined (on a book text's card, whose fill is
+    // that colour already, the line and the weight carry it).
+    readonly property color markFill: Qt.tint(fill, ContextExtension.withOpacity(scheme.secondaryContainer, 0.7))
+    readonly property color markInk: scheme.onSecondaryContainer
+
+    function _escape(t) {
+        return t.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+    // The snippet as rich text with its marks.
+    function _marked(text, marks) {
+        let out = ""
+        let at = 0
+        const open = "<span style=\"background-color:" + markFill + ";color:" + markInk
+                     + ";text-decoration:underline;font-weight:600\">"
+        for (let i = 0; i < marks.length; ++i) {
+            const start = marks[i][0], end = marks[i][1]
+            out += _escape(text.substring(at, start)) + open + _escape(text.substring(start, end)) + "</span>"
+            at = end
+        }
+        return out + _escape(text.substring(at))
+    }
     readonly property string family: ContextExtension.textTheme.bodyMedium.family
 
     focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.Button
-    Accessible.name: (isPost ? ContextExtension.translate("Article") : ContextExtension.translate("Book content"))
-                     + ": " + title
+    Accessible.name: kindLabel + ": " + title
     Accessible.description: snippet
     implicitHeight: column.implicitHeight + 32
     onClicked: card.open()
@@ -52,14 +83,13 @@ AbstractButton {
                 spacing: 6
                 AppIcon {
                     objectName: "searchResultIcon"
-                    text: card.isPost ? "\uef42" : "\uea19" // article, menu_book
+                    text: card.isPost ? "\uef42" : card.isPrayer ? "\uf1c6" : "\uea19" // article, text_snippet, menu_book
                     size: 18
                     color: card.ink
                 }
                 Label {
                     objectName: "searchResultKind"
-                    text: card.isPost ? ContextExtension.translate("Article")
-                                      : ContextExtension.translate("Book content")
+                    text: card.kindLabel
                     font.family: card.family
                     font.pixelSize: 13
                     font.weight: Font.Medium
@@ -79,23 +109,50 @@ AbstractButton {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft // mirrored in right-to-left
             }
-            Label {
-                objectName: "searchResultSnippet"
+            // Rich text (for the marks' fill) takes no line count or
+            // elision: three lines are shown, and an ellipsis when more
+            // were cut. Until the extract is made, its place is kept so
+            // the list does not move when it comes.
+            Item {
                 Layout.fillWidth: true
-                // Until the extract is made, its place is kept so the list
-                // does not move when it comes.
-                // Line breaks of the text would leave the card's three lines
-                // half empty: shown as single spaces.
-                text: card.snippetReady ? card.snippet.replace(/\s+/g, " ") : " \n \n "
-                font.family: card.family
-                font.pixelSize: 15
-                lineHeight: 1.4
-                color: card.ink
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft // mirrored in right-to-left
+                implicitHeight: Math.min(snippetText.implicitHeight, threeLines.implicitHeight)
+                clip: true
+                Label {
+                    id: snippetText
+                    objectName: "searchResultSnippet"
+                    width: parent.width
+                    textFormat: card.snippetReady ? Text.RichText : Text.PlainText
+                    // Line breaks are single spaces already (the model's).
+                    text: card.snippetReady ? card._marked(card.snippet, card.snippetMarks) : " \n \n "
+                    font.family: card.family
+                    font.pixelSize: 15
+                    lineHeight: 1.4
+                    color: card.ink
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft // mirrored in right-to-left
+                }
+                Label {
+                    objectName: "searchResultSnippetMore"
+                    anchors.bottom: parent.bottom
+                    anchors.right: parent.right
+                    visible: snippetText.implicitHeight > parent.height + 1
+                    text: "\u2026"
+                    leftPadding: 6
+                    font: snippetText.font
+                    color: card.ink
+                    background: Rectangle { color: card.down ? Qt.darker(card.fill, 1.06) : card.fill }
+                    LayoutMirroring.enabled: ContextExtension.isRtl
+                }
             }
         }
+    }
+
+    // Three lines of the snippet's text, as a plain text lays them out.
+    Text {
+        id: threeLines
+        visible: false
+        text: " \n \n "
+        font: snippetText.font
+        lineHeight: snippetText.lineHeight
     }
 }
