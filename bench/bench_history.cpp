@@ -3,7 +3,14 @@
 //  - opening the screen to the first frame with its cards;
 //  - removing a bookmark to the first frame with the reloaded list.
 //
+// With --store N, the store operations alone instead, on a store that holds
+// N history entries (more than the limit, as an older or edited file may)
+// and N bookmarks: for each operation the time until its result and the
+// longest time the interface thread went without handling events meanwhile.
+// The first round starts on a store the program has not read yet.
+//
 // Run: build/bench/bench_history [--rounds 15] [--bookmarks 1000]
+//      build/bench/bench_history --store 10000 [--rounds 5]
 
 #include "bench_frame.h"
 #include "app_startup.h"
@@ -14,6 +21,8 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -23,6 +32,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VelorinPlugin)
 
@@ -40,12 +50,84 @@ PageState entry(const QString &type, int id)
     return s;
 }
 
+double median(QList<double> ms)
+{
+    if (ms.isEmpty())
+        return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
 int cardsIn(QQuickItem *root)
 {
     int n = root->objectName() == QLatin1String("pageStateCard") && root->isVisible() ? 1 : 0;
     for (QQuickItem *child : root->childItems())
         n += cardsIn(child);
     return n;
+}
+
+// Runs the interface thread's event loop until `future` is finished, with
+// a timer that fires whenever the loop is free: the longest gap between two
+// of its ticks is the longest the interface thread was held.
+template<typename T>
+std::pair<double, double> measure(QFuture<T> future)
+{
+    QElapsedTimer total, gap;
+    total.start();
+    gap.start();
+    double longest = 0;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+        if (future.isFinished())
+            loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    return {total.nsecsElapsed() / 1e6, std::max(longest, gap.nsecsElapsed() / 1e6)};
+}
+
+int storeBench(int entries, int rounds)
+{
+    QStringList texts;
+    for (int i = 0; i < entries; ++i)
+        texts.append(entry(QStringLiteral("Book"), i).toJson());
+    Preferences::setValue(HistoryManager::kHistoryKey, texts);
+    Preferences::setValue(HistoryManager::kBookmarksKey, texts);
+    struct Op
+    {
+        const char *name;
+        std::function<std::pair<double, double>(int)> run;
+    };
+    const QList<Op> ops{
+        {"open a reader (is it bookmarked)",
+            [](int) { return measure(HistoryManager::isBookmarked(QStringLiteral("7"))); }},
+        {"leave a reader (save to history)",
+            [](int r) { return measure(HistoryManager::savePageState(entry(QStringLiteral("Post"), r))); }},
+        {"add a bookmark", [&](int r) { return measure(HistoryManager::addBookmark(entry(QStringLiteral("Post"), r))); }},
+        {"remove a bookmark",
+            [](int r) { return measure(HistoryManager::removeBookmark(QStringLiteral("Post"), QString::number(r))); }},
+        {"read the history", [](int) { return measure(HistoryManager::getHistory()); }},
+        {"read the bookmarks", [](int) { return measure(HistoryManager::getBookmarks()); }},
+    };
+    std::printf("store: %d history entries and %d bookmarks stored, %d rounds\n", entries, entries, rounds);
+    QList<QList<double>> walls(ops.size()), holds(ops.size());
+    for (int round = 0; round < rounds; ++round)
+        for (qsizetype i = 0; i < ops.size(); ++i) {
+            const auto [wall, hold] = ops[i].run(round);
+            walls[i].append(wall);
+            holds[i].append(hold);
+        }
+    for (qsizetype i = 0; i < ops.size(); ++i) {
+        std::printf("%-36s first %8.1f ms (held %8.1f)  then median %8.1f ms (held %8.1f)\n", ops[i].name,
+            walls[i].first(), holds[i].first(), median(walls[i].mid(1)), median(holds[i].mid(1)));
+    }
+    std::printf("history entries stored after the saves: %lld\n",
+        static_cast<long long>(Preferences::value(HistoryManager::kHistoryKey).toStringList().size()));
+    return 0;
 }
 
 void report(const char *what, QList<double> ms)
@@ -66,7 +148,9 @@ int main(int argc, char *argv[])
     parser.addOptions(
         {{QStringLiteral("rounds"), QStringLiteral("Rounds."), QStringLiteral("n"), QStringLiteral("15")},
             {QStringLiteral("bookmarks"), QStringLiteral("Bookmarks."), QStringLiteral("n"),
-                QStringLiteral("1000")}});
+                QStringLiteral("1000")},
+            {QStringLiteral("store"), QStringLiteral("Store operations alone, with n entries in each list."),
+                QStringLiteral("n")}});
     parser.process(app);
     const int rounds = parser.value(QStringLiteral("rounds")).toInt();
     const int bookmarkCount = parser.value(QStringLiteral("bookmarks")).toInt();
@@ -75,6 +159,8 @@ int main(int argc, char *argv[])
     QTemporaryDir prefs;
     Preferences::useFile(prefs.filePath(QStringLiteral("prefs.ini")));
     AppStartup::prepare();
+    if (parser.isSet(QStringLiteral("store")))
+        return storeBench(parser.value(QStringLiteral("store")).toInt(), rounds);
 
     QList<PageState> history;
     for (int i = 0; i < HistoryManager::kMaxHistory; ++i)
