@@ -312,14 +312,32 @@ private slots:
         QVERIFY(!shown(child(page, u"clearBookSearch"_s)));
     }
 
-    void aQueryHandedInIsHighlightedAtOnce()
+    // A query handed in stands in the search field whatever its length, and
+    // is highlighted from three letters on.
+    void aQueryHandedInIsShownAndHighlighted_data()
     {
-        QQuickItem *page = open(10, 0, u"sun"_s);
+        QTest::addColumn<int>("bookId");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("highlighted");
+        QTest::newRow("one letter") << 10 << u"s"_s << false;
+        QTest::newRow("two letters") << 10 << u"su"_s << false;
+        QTest::newRow("three letters") << 10 << u"sun"_s << true;
+        QTest::newRow("two letters, a long book") << 15 << u"su"_s << false;
+        QTest::newRow("three letters, a long book") << 15 << u"sun"_s << true;
+    }
+    void aQueryHandedInIsShownAndHighlighted()
+    {
+        QFETCH(int, bookId);
+        QFETCH(QString, query);
+        QFETCH(bool, highlighted);
+        QQuickItem *page = open(bookId, 0, query);
         BookDetailsController *c = controllerOf(page);
-        QVERIFY(c->matchCount() > 0);
-        QCOMPARE(c->currentMatch(), 1);
-        QCOMPARE(child(page, u"bookSearchField"_s)->property("text").toString(), u"sun"_s);
+        QTRY_VERIFY(c->wholeTextShown() && c->searchReady());
+        QCOMPARE(child(page, u"bookSearchField"_s)->property("text").toString(), query);
+        QCOMPARE(c->matchCount() > 0, highlighted);
+        QCOMPARE(c->currentMatch(), highlighted ? 1 : 0);
         QCOMPARE(highlightRuns(c), c->matchCount());
+        QCOMPARE(shown(child(page, u"bookMatchCounter"_s)), highlighted);
     }
 
     // A query typed while a long text is still being prepared on the
@@ -784,6 +802,32 @@ private slots:
         QCOMPARE(files[0].UrlAddress, u"https://f/a.pdf"_s);
         QCOMPARE(files[1].Id, 0);
         QCOMPARE(files[1].UrlAddress, QString());
+    }
+
+    // A bookmark keeps the place on screen when it is pressed, as the
+    // history keeps the place on leaving: here after a search re-rendered
+    // the text at another place.
+    void aBookmarkKeepsThePlaceOnScreen()
+    {
+        QQuickItem *page = open(10);
+        BookDetailsController *c = controllerOf(page);
+        QMetaObject::invokeMethod(text(page), "scrollTo", Q_ARG(QVariant, 1200.0));
+        QTRY_VERIFY(qAbs(c->lastScrollOffset() - 1200) < 1);
+        c->_performSearch(u"sun"_s);
+        QVERIFY(c->matchCount() > 0);
+        QTRY_VERIFY(landedAt(page, c->highlightKey(0), 0.3));
+        QMetaObject::invokeMethod(text(page), "scrollTo", Q_ARG(QVariant, 3100.0));
+        QTRY_VERIFY(qAbs(c->lastScrollOffset() - 3100) < 1);
+        const double onScreen = text(page)->property("scrollOffset").toDouble();
+        QMetaObject::invokeMethod(child(page, u"bookmarkButton"_s), "clicked");
+        QTRY_COMPARE(HistoryManager::readList(HistoryManager::kBookmarksKey).size(), 1);
+        const PageState saved = HistoryManager::readList(HistoryManager::kBookmarksKey).first();
+        QCOMPARE(saved.pageId, u"10"_s);
+        QCOMPARE(saved.scrollPosition, onScreen);
+        // Leaving records the same place in the history.
+        RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/HomePage.qml"_s);
+        QTRY_COMPARE(HistoryManager::readList(HistoryManager::kHistoryKey).size(), 1);
+        QCOMPARE(HistoryManager::readList(HistoryManager::kHistoryKey).first().scrollPosition, onScreen);
     }
 
     void leavingRecordsAndReopeningRestores()

@@ -53,7 +53,8 @@ Page {
         onLoadingChanged: {
             if (loading)
                 return
-            if (page.searchQuery.length >= 3 && hasContent)
+            // Shown whatever its length; highlights start at three letters.
+            if (page.searchQuery !== "" && hasContent)
                 searchField.text = page.searchQuery
             if (hasContent)
                 styledText.forceActiveFocus()

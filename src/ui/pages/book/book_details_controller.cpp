@@ -28,6 +28,8 @@ BookDetailsController::BookDetailsController(QObject *parent)
         if (!m_theme && hasContent())
             _buildHighlightedText();
     });
+    connect(this, &BookDetailsController::bookChanged, this, &BookDetailsController::pageStateChanged);
+    connect(this, &BookDetailsController::scrollChanged, this, &BookDetailsController::pageStateChanged);
     AppTheme *theme = AppTheme::instance();
     connect(theme, &AppTheme::colorsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
     connect(theme, &AppTheme::fontsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
@@ -136,7 +138,7 @@ QVariantMap BookDetailsController::pageState() const
         return {};
     return {{QStringLiteral("pageType"), QStringLiteral("Book")},
         {QStringLiteral("pageId"), QString::number(m_bookId)},
-        {QStringLiteral("scrollPosition"), m_renderedScrollOffset}, {QStringLiteral("title"), pageTitle()},
+        {QStringLiteral("scrollPosition"), m_lastScrollOffset}, {QStringLiteral("title"), pageTitle()},
         {QStringLiteral("subtitle"), QVariant()}};
 }
 
@@ -355,7 +357,6 @@ void BookDetailsController::_buildHighlightedText()
     // A new look of the same paragraphs: the matches stay positions, and
     // the view restyles the paragraphs it shows.
     m_paragraphs = std::make_shared<BookParagraphs>(m_book, styleTheme(), m_matches, m_currentMatch - 1);
-    m_renderedScrollOffset = m_lastScrollOffset;
     emit piecesChanged();
 }
 

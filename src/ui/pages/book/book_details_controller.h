@@ -49,8 +49,9 @@ class BookDetailsController : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariant pieces READ pieces NOTIFY piecesChanged)
     Q_PROPERTY(QVariant paragraphs READ paragraphs NOTIFY piecesChanged)
     Q_PROPERTY(double lastScrollOffset READ lastScrollOffset NOTIFY scrollChanged)
-    // The page as the bookmark toggle stores it: the offset of the last re-render.
-    Q_PROPERTY(QVariantMap pageState READ pageState NOTIFY piecesChanged)
+    // The page as the bookmark toggle stores it: the place on screen now, as
+    // the history records it on leaving (a bookmark returns where it was made).
+    Q_PROPERTY(QVariantMap pageState READ pageState NOTIFY pageStateChanged)
 public:
     static constexpr int kMinQueryLength = 3;
     // Texts longer than this are shown before their subject and footnote
@@ -127,6 +128,7 @@ signals:
     void searchChanged();
     void piecesChanged();
     void scrollChanged();
+    void pageStateChanged();
     // After the next frame the view scrolls the match's anchor to 30 %.
     void scrollToMatchRequested(int index);
     // After the next frame the view scrolls to the saved position (400 ms).
@@ -158,7 +160,6 @@ private:
     QHash<qint64, QString> m_footnoteKeys;
     QHash<QString, QString> m_subjectKeys;
     double m_lastScrollOffset = 0;
-    double m_renderedScrollOffset = 0;
     std::unique_ptr<TextSearchNormalizer> m_searcher;
     std::optional<StyleTheme> m_theme;
     // The text with its lines and markers (found once), and its look now.
