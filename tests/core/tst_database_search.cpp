@@ -1,4 +1,5 @@
 #include "data/database_helper.h"
+#include "data/database_initializer.h"
 #include "fixture_database.h"
 #include "helper/search_snippet.h"
 #include "future_wait.h"
@@ -373,6 +374,22 @@ private slots:
         for (const auto &batch : indexOnly.results())
             n += batch.size();
         QCOMPARE(n, 6);
+    }
+
+    // On the development library, an article's exact title, stop words and
+    // all, lists that article first.
+    void titleWithStopWordsOnTheDevelopmentLibrary()
+    {
+        const QString built = qEnvironmentVariable("VELORIN_BINARY_DIR") + u"/content/qelna.db"_s;
+        if (!QFile::exists(built))
+            QSKIP("the development database is not built");
+        DatabaseHelper::resetForTesting();
+        DatabaseInitializerSqlite3::setAssetPath(built);
+        DatabaseInitializerSqlite3::setDatabasesDirectory(env->filePath(u"databases"_s));
+        SearchService service(DatabaseHelper::instance(), u"fa"_s);
+        const QList<SearchResult> hits = await(service.search(u"از مدینه تا کربلا"_s));
+        QVERIFY(!hits.isEmpty());
+        QCOMPARE(kinds(hits).first(), u"Post:54"_s);
     }
 
     // The query is cut to its longest before it is folded or matched; one

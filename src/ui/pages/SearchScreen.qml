@@ -78,8 +78,8 @@ Page {
         screen.StackView.view.push(target.url, target.properties)
     }
 
-    // The screenshot tool: a search with hits in the language shown, both
-    // chips off, and a search that fails.
+    // The screenshot tool: a search with hits in the language shown, every
+    // chip off, a title typed with its stop words, a text over the limit.
     function _showcaseHits() {
         const code = ContextExtension.languageCode
         searchField.text = code === "en" ? "prayer" : code === "ar" ? "\u0627\u0644\u0635\u0644\u0627\u0629"
@@ -90,6 +90,7 @@ Page {
         _showcaseHits()
         controller.showArticles = false
         controller.showBooks = false
+        controller.showPrayerBook = false
     }
     // A text pasted far over the limit: the field keeps its first
     // characters and says so.
