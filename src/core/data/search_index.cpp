@@ -511,12 +511,17 @@ namespace {
 // nothing when it can: it must be complete, of this layout and this content,
 // and pass SQLite's and FTS5's checks, its row counts must agree with its
 // pieces, and what it holds must be what was indexed (its checksum).
-QString doubtAbout(const QString &target, const QString &version)
+QString doubtAbout(const QString &target, const QString &version, const std::atomic<bool> &stop)
 {
     Connection side;
     // Read and write: FTS5's check is asked for with an INSERT (it writes
     // nothing).
     openOrThrow(side, target, SQLITE_OPEN_READWRITE);
+    // The checks read the whole index: a stop cuts them short.
+    sqlite3_progress_handler(
+        side.db, kStopCheckSteps,
+        [](void *flag) -> int { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool> *>(&stop));
     auto meta = [&](const QString &key) {
         return single(side.db, QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});
     };
@@ -588,7 +593,7 @@ void SearchIndex::build(const QString &contentPath, QThread::Priority priority)
         if (QFile::exists(target)) {
             QString doubt;
             try {
-                doubt = doubtAbout(target, version);
+                doubt = doubtAbout(target, version, m_stop);
             } catch (const AppError &e) {
                 doubt = QStringLiteral("damaged (") + e.message() + u')';
             }
