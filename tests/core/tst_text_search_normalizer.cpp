@@ -165,6 +165,12 @@ private slots:
             << u"\u0628\u0647 \u0631\u0648\u0632\u0631\u0633\u0627\u0646\u06CC"_s
             << u"\u0628\u0647\u200C\u0631\u0648\u0632\u0631\u0633\u0627\u0646\u06CC"_s
             << QStringList{u"0-1|\u0628\u0647 \u0631\u0648\u0632\u0631\u0633\u0627\u0646\u06CC|0-2,3-11"_s};
+        // The rarer word proposes the place; the joined word before it
+        // spans two text words.
+        QTest::newRow("non-joiner: joined word before a rarer one")
+            << u"a\u200Cb c a\u200Cb d a\u200Cb e"_s << u"ab c"_s << QStringList{u"0-2|a b c|0-1,2-3,4-5"_s};
+        QTest::newRow("non-joiner: spaced words before a rarer one")
+            << u"a b c a\u200Cb d a\u200Cb e"_s << u"a\u200Cb c"_s << QStringList{u"0-2|a b c|0-1,2-3,4-5"_s};
         QTest::newRow("non-joiner beside a space is a space")
             << u"\u0645\u06CC\u200C \u0634\u0648\u062F"_s << miShavadJoined << QStringList{};
         QTest::newRow("non-joiner beside a space, query spaced")
@@ -430,6 +436,21 @@ private slots:
                 s.append(rng.bounded(3) == 0 ? pick(others) : pick(letters));
             return s;
         };
+        // Words that recur, some far more often than others, parted by
+        // non-joiners, spaces, punctuation or nothing: so that joined and
+        // split words meet rarer and commoner neighbours.
+        const QStringList syllables{u"\u0645\u06CC"_s, u"\u0634\u0648\u062F"_s, u"\u0628"_s,
+            u"\u0627\u064E\u0633"_s, u"\u062F\u0627"_s, u"\u064E"_s, u"\u0643\u0627"_s};
+        const QStringList gaps{u"\u200C"_s, u"\u200C"_s, u"\u200C"_s, u" "_s, u" "_s, u" "_s, u" "_s,
+            u"\u060C "_s, u"\u00AB"_s, QString(), u"\u200C\u200C"_s, u"\u200C "_s};
+        auto syllableText = [&](int count) {
+            QString s;
+            for (int i = 0; i < count; ++i) {
+                const int skewed = std::min(int(rng.bounded(syllables.size())), int(rng.bounded(syllables.size())));
+                s += syllables.at(skewed) + gaps.at(int(rng.bounded(gaps.size())));
+            }
+            return s;
+        };
         // The hits (first word, last word) of every reading, by the plain
         // word-by-word comparison.
         TextSearchNormalizer folder;
@@ -494,8 +515,9 @@ private slots:
         int nonEmpty = 0;
         int throughJoiners = 0;
         TextSearchNormalizer reused;
-        for (int round = 0; round < 400; ++round) {
-            const QString text = randomText(int(rng.bounded(1, 40)));
+        for (int round = 0; round < 800; ++round) {
+            const QString text
+                = round % 2 ? randomText(int(rng.bounded(1, 60))) : syllableText(int(rng.bounded(1, 20)));
             if (text.count(QChar(0x200C)) > 9)
                 continue;
             const auto words = TextSearchNormalizer::_splitTextWithPositions(text);
@@ -506,7 +528,7 @@ private slots:
                     // space, a non-joiner or nothing.
                     const int w = int(rng.bounded(words.size()));
                     query = words.at(w).text;
-                    for (int k = w + 1; k < std::min<int>(w + int(rng.bounded(1, 4)), words.size()); ++k) {
+                    for (int k = w + 1; k < std::min<int>(w + int(rng.bounded(1, 5)), words.size()); ++k) {
                         const int gap = int(rng.bounded(3));
                         query += (gap == 0 ? u" "_s : gap == 1 ? u"\u200C"_s : QString()) + words.at(k).text;
                     }

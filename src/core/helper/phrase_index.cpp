@@ -1,6 +1,7 @@
 #include "phrase_index.h"
 
 #include <QtConcurrent>
+#include <array>
 #include <string>
 
 namespace {
@@ -10,7 +11,7 @@ constexpr char16_t kNonJoiner = 0x200C;
 // The punctuation of the Arabic blocks (every code point of general
 // category P there): it separates words as ASCII punctuation does, so that
 // a word touching an Arabic comma or question mark is still found.
-inline bool arabicPunctuation(char16_t c)
+constexpr bool arabicPunctuation(char16_t c)
 {
     switch (c) {
     case 0x0609: // per mille sign
@@ -34,13 +35,28 @@ inline bool arabicPunctuation(char16_t c)
     }
 }
 
-inline bool wordUnit(char16_t c)
+constexpr bool inWordClass(char16_t c)
 {
     if (c < 0x80)
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
     return ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF)
                || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
         && !arabicPunctuation(c);
+}
+
+// The class as one bit per code unit: the split of a book tests every unit.
+constexpr std::array<quint64, 1024> kWordClass = [] {
+    std::array<quint64, 1024> bits{};
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (inWordClass(char16_t(c)))
+            bits[c >> 6] |= quint64(1) << (c & 63);
+    }
+    return bits;
+}();
+
+inline bool wordUnit(char16_t c)
+{
+    return (kWordClass[c >> 6] >> (c & 63)) & 1;
 }
 
 inline char16_t foldUnit(char16_t c)
@@ -83,11 +99,6 @@ bool PhraseIndex::isWordUnit(char16_t c)
 char16_t PhraseIndex::foldWordUnit(char16_t c)
 {
     return foldUnit(c);
-}
-
-size_t PhraseIndex::hashStep(size_t hash, char16_t unit)
-{
-    return (hash ^ unit) * 1099511628211ull;
 }
 
 size_t PhraseIndex::hashOf(const char16_t *folded, int length)
@@ -149,7 +160,7 @@ PhraseIndex::PhraseIndex(const QString &text) : m_text(text)
     const char16_t *units = reinterpret_cast<const char16_t *>(m_text.constData());
     const int n = int(m_text.size());
     m_starts.reserve(size_t(n / 6 + 1));
-    m_wordIds.reserve(size_t(n / 6 + 1));
+    m_wordKeys.reserve(size_t(n / 6 + 1));
 
     std::u16string folded;
     int i = 0;
@@ -164,29 +175,29 @@ PhraseIndex::PhraseIndex(const QString &text) : m_text(text)
             if (const char16_t f = foldUnit(units[i]))
                 folded.push_back(f);
         }
-        m_starts.push_back(start);
-        m_wordIds.push_back(intern(folded.data(), int(folded.size())));
         int next = i;
         while (next < n && units[next] == kNonJoiner)
             ++next;
-        m_joinsNext.push_back(next > i && next < n && wordUnit(units[next]));
+        const bool joinsNext = next > i && next < n && wordUnit(units[next]);
+        m_starts.push_back(start);
+        m_wordKeys.push_back(2 * intern(folded.data(), int(folded.size())) + (joinsNext ? 1 : 0));
     }
+    m_emptyId = idOf(folded.data(), 0, hashOf(folded.data(), 0));
 
     // Occurrence lists of every key, by counting first.
     const size_t keys = 2 * m_formHash.size();
     m_firstOccurrence.assign(keys + 1, 0);
-    for (size_t w = 0; w < m_wordIds.size(); ++w)
-        ++m_firstOccurrence[2 * size_t(m_wordIds[w]) + (m_joinsNext[w] ? 1 : 0) + 1];
+    for (const int key : m_wordKeys)
+        ++m_firstOccurrence[size_t(key) + 1];
     for (size_t k = 1; k <= keys; ++k)
         m_firstOccurrence[k] += m_firstOccurrence[k - 1];
     // A long text outgrows the guess above: give back the spare room.
     m_starts.shrink_to_fit();
-    m_wordIds.shrink_to_fit();
-    m_joinsNext.shrink_to_fit();
-    m_occurrences.resize(m_wordIds.size());
+    m_wordKeys.shrink_to_fit();
+    m_occurrences.resize(m_wordKeys.size());
     std::vector<int> fill(m_firstOccurrence.begin(), m_firstOccurrence.end() - 1);
-    for (int w = 0; w < int(m_wordIds.size()); ++w)
-        m_occurrences[size_t(fill[2 * size_t(m_wordIds[size_t(w)]) + (m_joinsNext[size_t(w)] ? 1 : 0)]++)] = w;
+    for (int w = 0; w < int(m_wordKeys.size()); ++w)
+        m_occurrences[size_t(fill[size_t(m_wordKeys[size_t(w)])]++)] = w;
 }
 
 QFuture<std::shared_ptr<const PhraseIndex>> PhraseIndex::buildInBackground(const QString &text)
@@ -210,25 +221,40 @@ int PhraseIndex::wordEnd(int start) const
 struct PhraseIndex::Query
 {
     enum Cut : unsigned char { None, Soft, Hard };
+    struct Part
+    {
+        int start;
+        int length;
+        int id; // of the same form in the text, or -1
+        bool joinsNext; // only a non-joiner before the next part
+    };
 
     std::u16string units;
-    std::vector<Cut> cuts; // cuts[o]: what stands before units[o]
+    std::vector<Cut> cuts; // cuts[o]: what stands before units[o]; then Hard
     std::vector<int> wordStarts; // per query word, then the end of all
+    std::vector<Part> parts;
+    std::vector<int> partAt; // per offset: the part that begins there, or -1
+    std::vector<int> partEndingAt; // per offset: the part that ends there, or -1
 
     explicit Query(const QStringList &words)
     {
         for (const QString &word : words) {
-            const Cut before = units.empty() ? None : Hard;
             wordStarts.push_back(int(units.size()));
-            Cut cut = before;
+            Cut cut = units.empty() ? None : Hard;
             for (const QChar ch : word) {
                 if (ch.unicode() == kNonJoiner) {
                     if (cut == None)
                         cut = Soft;
                     continue;
                 }
+                if (cut != None || units.empty() || parts.empty()) {
+                    if (!parts.empty())
+                        parts.back().joinsNext = cut == Soft;
+                    parts.push_back({int(units.size()), 0, -1, false});
+                }
                 units.push_back(ch.unicode());
                 cuts.push_back(cut);
+                ++parts.back().length;
                 cut = None;
             }
             if (int(units.size()) == wordStarts.back())
@@ -236,6 +262,12 @@ struct PhraseIndex::Query
         }
         wordStarts.push_back(int(units.size()));
         cuts.push_back(Hard);
+        partAt.assign(units.size() + 1, -1);
+        partEndingAt.assign(units.size() + 1, -1);
+        for (int p = 0; p < int(parts.size()); ++p) {
+            partAt[size_t(parts[size_t(p)].start)] = p;
+            partEndingAt[size_t(parts[size_t(p)].start + parts[size_t(p)].length)] = p;
+        }
     }
 };
 
@@ -250,20 +282,30 @@ int PhraseIndex::matchAt(int i, const Query &query) const
     int offset = 0;
     int lastSpace = -1;
     for (int k = i; k < n; ++k) {
-        const int id = m_wordIds[size_t(k)];
-        const char16_t *form = m_forms.data() + m_formStart[size_t(id)];
-        const int formLen = formLength(id);
-        if (offset + formLen > length || (k == i && formLen == 0))
-            return -1;
-        for (int x = 0; x < formLen; ++x) {
-            if (form[x] != query.units[size_t(offset + x)]
-                || (x > 0 && query.cuts[size_t(offset + x)] == Query::Hard))
+        const int id = m_wordKeys[size_t(k)] >> 1;
+        const bool joins = m_wordKeys[size_t(k)] & 1;
+        int formLen;
+        const int at = query.partAt[size_t(offset)];
+        if (at >= 0 && query.parts[size_t(at)].id == id) {
+            formLen = query.parts[size_t(at)].length; // the word is this part
+        } else {
+            // Unless one side joins on, the word had to be this part.
+            if (at >= 0 && !joins && !query.parts[size_t(at)].joinsNext && id != m_emptyId)
                 return -1;
+            const char16_t *form = m_forms.data() + m_formStart[size_t(id)];
+            formLen = formLength(id);
+            if (offset + formLen > length || (k == i && formLen == 0))
+                return -1;
+            for (int x = 0; x < formLen; ++x) {
+                if (form[x] != query.units[size_t(offset + x)]
+                    || (x > 0 && query.cuts[size_t(offset + x)] == Query::Hard))
+                    return -1;
+            }
         }
         offset += formLen;
         if (offset == length)
             return k;
-        if (!m_joinsNext[size_t(k)]) {
+        if (!joins) {
             if (query.cuts[size_t(offset)] == Query::None || lastSpace == offset)
                 return -1;
             lastSpace = offset;
@@ -274,10 +316,14 @@ int PhraseIndex::matchAt(int i, const Query &query) const
 
 template <typename Found> void PhraseIndex::forEachMatch(const QStringList &queryWords, Found found) const
 {
-    const Query query(queryWords);
+    Query query(queryWords);
     const int m = int(query.wordStarts.size()) - 1;
     if (m <= 0 || wordCount() == 0)
         return;
+    for (Query::Part &part : query.parts) {
+        const char16_t *units = query.units.data() + part.start;
+        part.id = idOf(units, part.length, hashOf(units, part.length));
+    }
 
     // Every occurrence holds, for each query word, the first text word
     // (with a form) of its stretch: a prefix of the query word, whole, or
@@ -308,7 +354,7 @@ template <typename Found> void PhraseIndex::forEachMatch(const QStringList &quer
         const int begin = query.wordStarts[size_t(t)];
         const int end = query.wordStarts[size_t(t) + 1];
         const char16_t *word = query.units.data() + begin;
-        size_t hash = hashOf(nullptr, 0);
+        size_t hash = hashOf(word, 0);
         for (int length = 1; length <= end - begin; ++length) {
             hash = hashStep(hash, word[length - 1]);
             const int id = idOf(word, length, hash);
@@ -327,32 +373,81 @@ template <typename Found> void PhraseIndex::forEachMatch(const QStringList &quer
         }
     }
 
-    // The proposing words, ascending (their lists are disjoint), each
-    // leads back to its occurrence's first word: the one whose forms
-    // before it spell the query's units before the proposing word. These
-    // ascend with the proposing words.
+    // Each proposing word leads back to its occurrence's first word: the
+    // one whose forms up to the proposing word spell the query's units
+    // before the proposing query word. These ascend with the proposing
+    // words, which are taken in ascending order (their lists are disjoint).
     const int before = query.wordStarts[size_t(bestWord)];
-    auto startFor = [&](int anchor) {
-        int spelled = 0;
-        for (int k = anchor - 1; k >= 0 && spelled < before; --k) {
-            const int length = formLength(m_wordIds[size_t(k)]);
-            spelled += length;
-            if (spelled == before && length > 0)
-                return k;
-        }
-        return before == 0 ? anchor : -1;
-    };
+    const int partsBefore = query.partAt[size_t(before)];
+    const int partCount = int(query.parts.size());
+    const int n = wordCount();
+    // Compared with the words' keys: a part that joins the next stands
+    // for either key of its form.
+    const int *keys = m_wordKeys.data();
+    std::vector<int> partKeys;
+    std::vector<char> partJoins;
+    for (const Query::Part &part : query.parts) {
+        partKeys.push_back(part.id < 0 ? -1 : 2 * part.id);
+        partJoins.push_back(part.joinsNext);
+    }
+    const int *wanted = partKeys.data();
+    const int emptyKey = m_emptyId < 0 ? -1 : 2 * m_emptyId;
+    auto is = [&](int k, int p) { return (keys[k] & ~1) == wanted[p]; };
+
+    const int *single = best.size() == 1 ? best.front().begin : nullptr;
+    const int *singleEnd = best.size() == 1 ? best.front().end : nullptr;
     for (;;) {
-        Range *next = nullptr;
-        for (Range &r : best) {
-            if (r.begin != r.end && (!next || *r.begin < *next->begin))
-                next = &r;
+        int anchor;
+        if (single) {
+            if (single == singleEnd)
+                break;
+            anchor = *single++;
+        } else {
+            Range *next = nullptr;
+            for (Range &r : best) {
+                if (r.begin != r.end && (!next || *r.begin < *next->begin))
+                    next = &r;
+            }
+            if (!next)
+                break;
+            anchor = *next->begin++;
         }
-        if (!next)
-            break;
-        const int anchor = *next->begin++;
-        const int i = startFor(anchor);
-        if (i < 0)
+
+        // Mostly the text's words are the query's parts, one for one.
+        int i = anchor - partsBefore;
+        bool partForWord = i >= 0;
+        for (int p = 0; partForWord && p < partsBefore; ++p)
+            partForWord = is(i + p, p);
+        if (!partForWord) {
+            i = before == 0 ? anchor : -1;
+            int spelled = 0;
+            for (int k = anchor - 1; k >= 0 && spelled < before; --k) {
+                const int part = query.partEndingAt[size_t(before - spelled)];
+                const int length
+                    = part >= 0 && is(k, part) ? query.parts[size_t(part)].length : formLength(keys[k] >> 1);
+                spelled += length;
+                if (spelled == before && length > 0) {
+                    i = k;
+                    break;
+                }
+            }
+            if (i < 0)
+                continue;
+        }
+        const int limit = std::min(partCount, n - i);
+        int p = 0;
+        while (p < limit && is(i + p, p))
+            ++p;
+        if (p == partCount) {
+            found(i, i + partCount - 1);
+            continue;
+        }
+        // A word that is not the part it stands at, with no non-joiner on
+        // either side to join on: no occurrence (as in matchAt).
+        if (i + p >= n)
+            continue;
+        const int key = keys[i + p];
+        if (!(key & 1) && key != emptyKey && !partJoins[size_t(p)])
             continue;
         const int j = matchAt(i, query);
         if (j >= 0)

@@ -30,7 +30,7 @@ public:
     static QFuture<std::shared_ptr<const PhraseIndex>> buildInBackground(const QString &text);
 
     const QString &text() const { return m_text; }
-    int wordCount() const { return int(m_wordIds.size()); }
+    int wordCount() const { return int(m_wordKeys.size()); }
 
     // Every occurrence of the already folded query words (each may hold
     // non-joiners between its parts), in order of its first word;
@@ -62,16 +62,16 @@ private:
     int idOf(const char16_t *folded, int length, size_t hash) const;
     int intern(const char16_t *folded, int length);
     static size_t hashOf(const char16_t *folded, int length);
-    static size_t hashStep(size_t hash, char16_t unit);
+    static size_t hashStep(size_t hash, char16_t unit) { return (hash ^ unit) * 1099511628211ull; }
     int formLength(int id) const { return m_formStart[size_t(id) + 1] - m_formStart[size_t(id)]; }
     int wordEnd(int start) const;
 
     QString m_text;
     std::vector<int> m_starts; // a word's end is found from its start
 
-    std::vector<int> m_wordIds; // per word: the id of its folded form
-    // Per word: only non-joiners stand between it and the next word.
-    std::vector<bool> m_joinsNext;
+    // Per word: twice the id of its folded form, plus 1 when only
+    // non-joiners stand between it and the next word.
+    std::vector<int> m_wordKeys;
     // The distinct folded forms, one after another, and where each begins
     // (m_formStart[id] .. m_formStart[id + 1]); an open-addressing table of
     // ids (-1 = free) finds a form by its units.
@@ -79,9 +79,9 @@ private:
     std::vector<int> m_formStart{0};
     std::vector<size_t> m_formHash;
     std::vector<int> m_slots;
-    // Word indexes per key (2 * id, + 1 when the word joins the next),
-    // ascending: m_occurrences[m_firstOccurrence[key] ..
-    // m_firstOccurrence[key + 1]).
+    int m_emptyId = -1; // the form of a word of marks alone, if any
+    // Word indexes per key, ascending: m_occurrences[m_firstOccurrence[key]
+    // .. m_firstOccurrence[key + 1]).
     std::vector<int> m_firstOccurrence;
     std::vector<int> m_occurrences;
 };
