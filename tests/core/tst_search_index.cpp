@@ -754,13 +754,27 @@ private slots:
         QCOMPARE(firstDifference(search(u"golf"_s, u"en"_s, DatabaseHelper::SearchPath::Best), scan), QString());
         QCOMPARE(SearchIndex::answeredByIndex(), before);
         QVERIFY(log.countStartingWith(u"Search index: "_s) >= 1);
-        // Built again (the rebuild was asked for on this thread), and answering.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [] {
-                SearchIndex::instance().waitForIdle();
-                return SearchIndex::instance().state() == SearchIndex::Ready;
-            }(),
-            20000);
+        // Built again (the rebuild was asked for on this thread, and may be
+        // over between two looks: what tells is that the damaged pieces
+        // are gone), and answering.
+        const auto rebuilt = [] {
+            SearchIndex::instance().waitForIdle();
+            if (SearchIndex::instance().state() != SearchIndex::Ready)
+                return false;
+            sqlite3 *side = nullptr;
+            if (sqlite3_open_v2(SearchIndex::indexPath().toUtf8().constData(), &side, SQLITE_OPEN_READONLY, nullptr)
+                != SQLITE_OK) {
+                sqlite3_close(side);
+                return false;
+            }
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(side, "SELECT count(*) FROM piece_3 WHERE length < 0", -1, &st, nullptr);
+            const bool clean = st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 0;
+            sqlite3_finalize(st);
+            sqlite3_close(side);
+            return clean;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rebuilt(), 20000);
         QCOMPARE(firstDifference(search(u"golf"_s, u"en"_s, DatabaseHelper::SearchPath::Best), scan), QString());
         QCOMPARE(SearchIndex::answeredByIndex(), before + 1);
     }
