@@ -30,6 +30,8 @@ PageState page(const QString &type, const QString &id, double scroll = 0.0, int 
     return PageState{type, id, scroll, QStringLiteral("Page ") + id, QString(), stamp(minute)};
 }
 
+constexpr int kExitChildPages = 30;
+
 QStringList ids(const QList<PageState> &list)
 {
     QStringList out;
@@ -137,6 +139,106 @@ private slots:
         QCOMPARE(Preferences::value(HistoryManager::kHistoryKey).toStringList().size(), 20);
     }
 
+    // A history stored longer than its limit (an older or edited file) is
+    // cut to the limit by the next write, and read as no longer than it.
+    void longHistoryCutToTheLimit_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("operation");
+        for (int stored : {21, 50, 1000}) {
+            QTest::addRow("%d stored, save", stored) << stored << u"save"_s;
+            QTest::addRow("%d stored, remove", stored) << stored << u"remove"_s;
+        }
+    }
+    void longHistoryCutToTheLimit()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, operation);
+        QStringList texts;
+        for (int i = 0; i < stored; ++i)
+            texts << page(u"Post"_s, QString::number(i)).toJson();
+        QVERIFY(Preferences::setValue(HistoryManager::kHistoryKey, texts));
+        QCOMPARE(await(HistoryManager::getHistory()).size(), HistoryManager::kMaxHistory);
+        QStringList expected;
+        if (operation == u"save") {
+            await(HistoryManager::savePageState(page(u"Book"_s, u"new"_s)));
+            expected << u"Book:new"_s;
+            for (int i = 0; i < HistoryManager::kMaxHistory - 1; ++i)
+                expected << u"Post:"_s + QString::number(i);
+        } else {
+            await(HistoryManager::removeFromHistory(u"Post"_s, u"0"_s));
+            for (int i = 1; i < HistoryManager::kMaxHistory; ++i)
+                expected << u"Post:"_s + QString::number(i);
+        }
+        QCOMPARE(ids(HistoryManager::readList(HistoryManager::kHistoryKey)), expected);
+        QCOMPARE(ids(await(HistoryManager::getHistory())), expected);
+    }
+
+    // The store's work never waits for the interface thread: operations
+    // finish while that thread is busy and handles no events at all.
+    void operationsFinishWhileTheInterfaceThreadIsBusy()
+    {
+        QFuture<void> saved = HistoryManager::savePageState(page(u"Post"_s, u"1"_s));
+        QFuture<bool> asked = HistoryManager::isBookmarked(u"1"_s);
+        QDeadlineTimer deadline(10000);
+        while (!(saved.isFinished() && asked.isFinished()) && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        QVERIFY(saved.isFinished());
+        QVERIFY(asked.isFinished());
+        QCOMPARE(HistoryManager::readList(HistoryManager::kHistoryKey).size(), 1);
+    }
+
+    // A preferences file that could not be read whole: saves that reach it
+    // are not reported as failed.
+    void damagedStoreStillSaves()
+    {
+        const QString path = env->filePath(u"damaged.ini"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[broken\nk=v\n");
+        file.close();
+        Preferences::useFile(path);
+        ConsoleLog::Capture log;
+        QFuture<void> saved = HistoryManager::savePageState(page(u"Post"_s, u"1"_s));
+        QFuture<void> marked = HistoryManager::addBookmark(page(u"Book"_s, u"2"_s));
+        QVERIFY(QTest::qWaitFor([&] { return saved.isFinished() && marked.isFinished(); }, 5000));
+        QCOMPARE(FutureResult::failure(saved), std::nullopt);
+        QCOMPARE(FutureResult::failure(marked), std::nullopt);
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join(u'\n')));
+        QSettings again(path, QSettings::IniFormat);
+        QCOMPARE(again.value(HistoryManager::kHistoryKey).toStringList().size(), 1);
+        QCOMPARE(again.value(HistoryManager::kBookmarksKey).toStringList().size(), 1);
+    }
+
+    // A program that queues operations and leaves at once: everything
+    // queued is in the file afterwards, in order.
+    void exitWritesWhatWasQueued()
+    {
+        const QString path = env->filePath(u"exit.ini"_s);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"VELORIN_HISTORY_EXIT_CHILD"_s, path);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QSettings stored(path, QSettings::IniFormat);
+        QStringList history, bookmarks;
+        for (const QString &t : stored.value(HistoryManager::kHistoryKey).toStringList())
+            history << PageState::fromJson(t).pageId;
+        for (const QString &t : stored.value(HistoryManager::kBookmarksKey).toStringList())
+            bookmarks << PageState::fromJson(t).pageId;
+        QStringList newestHistory, allBookmarks;
+        for (int i = kExitChildPages; i > kExitChildPages - HistoryManager::kMaxHistory; --i)
+            newestHistory << QString::number(i);
+        for (int i = kExitChildPages; i >= 1; --i)
+            allBookmarks << QString::number(i);
+        QCOMPARE(history, newestHistory);
+        QCOMPARE(bookmarks, allBookmarks);
+    }
+
     void typeAndIdMakeThePage()
     {
         await(HistoryManager::savePageState(page(u"Post"_s, u"12"_s)));
@@ -210,7 +312,6 @@ private slots:
         auto d = HistoryManager::addBookmark(page(u"Book"_s, u"4"_s));
         auto e = HistoryManager::addBookmark(page(u"Book"_s, u"5"_s));
         auto f = HistoryManager::isBookmarked(QStringLiteral("5"));
-        QVERIFY(!a.isFinished()); // completes later, never inside the call
         QCOMPARE(await(f), true); // sees every change started before it
         QVERIFY(a.isFinished() && b.isFinished() && c.isFinished() && d.isFinished() && e.isFinished());
         QCOMPARE(ids(await(HistoryManager::getHistory())), (QStringList{u"Book:4"_s, u"Post:3"_s, u"Post:2"_s}));
@@ -261,6 +362,21 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistoryManager)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The child of exitWritesWhatWasQueued: queue and leave.
+    if (qEnvironmentVariableIsSet("VELORIN_HISTORY_EXIT_CHILD")) {
+        Preferences::useFile(qEnvironmentVariable("VELORIN_HISTORY_EXIT_CHILD"));
+        for (int i = 1; i <= kExitChildPages; ++i) {
+            HistoryManager::savePageState(page(u"Post"_s, QString::number(i)));
+            HistoryManager::addBookmark(page(u"Book"_s, QString::number(i)));
+        }
+        return 0;
+    }
+    TestHistoryManager test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_history_manager.moc"
 

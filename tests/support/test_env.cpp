@@ -1,6 +1,7 @@
 #include "test_env.h"
 
 #include "config/preferences.h"
+#include "services/history_manager.h"
 
 #include <QStandardPaths>
 
@@ -12,6 +13,8 @@ TestEnv::TestEnv()
 
 TestEnv::~TestEnv()
 {
+    // What a test left queued is written to its own store, before that goes.
+    HistoryManager::waitForWrites();
     Preferences::useNative();
 }
 
