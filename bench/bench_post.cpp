@@ -436,6 +436,23 @@ int main(int argc, char *argv[])
         std::printf(
             "  10 MB post, keystroke \"است\" (%d matches) to highlights: min %.0f median %.0f max %.0f ms\n",
             matches, keys.first(), median(keys), keys.last());
+        // The same with a word the text writes with a zero-width non-joiner,
+        // typed without it: each hit joins two of the text's words.
+        QList<double> joinedKeys;
+        int joinedMatches = 0;
+        for (int round = 0; round < 3; ++round) {
+            t.restart();
+            field->setProperty("text", QStringLiteral("میشود"));
+            nextFrame(window);
+            joinedKeys << t.nsecsElapsed() / 1e6;
+            joinedMatches = c->matchCount();
+            field->setProperty("text", QString());
+            nextFrame(window);
+        }
+        std::sort(joinedKeys.begin(), joinedKeys.end());
+        std::printf("  10 MB post, keystroke \"میشود\" (%d matches of \"می‌شود\") to highlights: min %.0f median "
+                    "%.0f max %.0f ms\n",
+            joinedMatches, joinedKeys.first(), median(joinedKeys), joinedKeys.last());
         std::printf("  10 MB post, resident memory above the reader closed: open %+.0f MB, after searching "
                     "%+.0f MB\n",
             openMb - idle, searchMb - idle);
