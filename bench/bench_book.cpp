@@ -7,7 +7,10 @@
 //  - jump to the last subject and the last footnote, to the frame with the
 //    anchor in place;
 //  - paging from top to bottom: frame times;
-//  - resident memory with the book open, after searching and paging.
+//  - resident memory with the book open, after searching and paging;
+//  - the footnote sheet with a footnote of 1 and 5 MB, with and without
+//    spaces: tap to the frame with the sheet and its first lines; the
+//    all-footnotes sheet of the largest book.
 // Figures: min / median / max over the rounds. Run:
 //   build/bench/bench_book --database build/content/qelna-large.db
 
@@ -289,14 +292,14 @@ int main(int argc, char *argv[])
             nextFrame(window);
             lastSubject.append(t.nsecsElapsed() / 1e6);
         }
-        const QVariantList notes = c->footnotes();
+        const QList<Footnote> notes = c->footnoteList()->footnotes();
         if (!notes.isEmpty()) {
             QMetaObject::invokeMethod(text, "positionViewAtBeginning");
             nextFrame(window);
             t.restart();
             QVariant ignored;
             QMetaObject::invokeMethod(page, "_scrollToFootnote", Q_RETURN_ARG(QVariant, ignored),
-                Q_ARG(QVariant, notes.last().toMap().value(QStringLiteral("number"))));
+                Q_ARG(QVariant, notes.last().number));
             waitFor([&] { return page->property("_settlingKey").toString().isEmpty(); }, 20000);
             nextFrame(window);
             lastFootnote.append(t.nsecsElapsed() / 1e6);
@@ -373,6 +376,53 @@ int main(int argc, char *argv[])
     malloc_trim(0);
     std::printf(
         "resident memory after closing the book and trimming the heap: %+.0f MB\n", residentMb() - idleMb);
+    // The footnote sheets, last: what they hold counts in no figure above.
+    {
+        QQuickItem *page = show(QStringLiteral("BookDetailsPage.qml"),
+            {{QStringLiteral("bookId"), bookId}, {QStringLiteral("pageType"), QStringLiteral("Book")}});
+        auto *c = page->property("controller").value<BookDetailsController *>();
+        waitFor([&] { return c->wholeTextShown(); }, 120000);
+        nextFrame(window);
+        auto *single = page->property("footnoteSheet").value<QQuickItem *>();
+        auto *all = page->property("footnotesSheet").value<QQuickItem *>();
+        auto *pieces = single ? single->findChild<QQuickItem *>(QStringLiteral("footnoteSheetText")) : nullptr;
+        const QString word = QStringLiteral("کتاب");
+        const QList<std::pair<const char *, QString>> notes{
+            {"footnote sheet, 1 MB without spaces", QStringLiteral("[1] ") + word.repeated(256 * 1024)},
+            {"footnote sheet, 5 MB without spaces", QStringLiteral("[1] ") + word.repeated(5 * 256 * 1024)},
+            {"footnote sheet, 1 MB with spaces", QStringLiteral("[1] ") + QString(word + u' ').repeated(205 * 1024)},
+            {"footnote sheet, a short footnote", QStringLiteral("[1] A short footnote of a few words.")}};
+        for (const auto &[name, note] : notes) {
+            QList<double> ms;
+            for (int r = 0; r < rounds; ++r) {
+                QElapsedTimer t;
+                t.start();
+                QVariant ignored;
+                QMetaObject::invokeMethod(page, "_showSingleFootnoteModal", Q_RETURN_ARG(QVariant, ignored),
+                    Q_ARG(QVariant, 1), Q_ARG(QVariant, note));
+                nextFrame(window);
+                if (pieces && pieces->property("count").toInt() > 0)
+                    ms.append(t.nsecsElapsed() / 1e6);
+                QMetaObject::invokeMethod(single, "close");
+                for (int i = 0; i < 20; ++i)
+                    nextFrame(window);
+            }
+            report(name, ms);
+        }
+        QList<double> ms;
+        for (int r = 0; r < rounds && c->footnoteCount() > 0; ++r) {
+            QElapsedTimer t;
+            t.start();
+            QVariant ignored;
+            QMetaObject::invokeMethod(page, "_showFootnotesModal", Q_RETURN_ARG(QVariant, ignored));
+            nextFrame(window);
+            ms.append(t.nsecsElapsed() / 1e6);
+            QMetaObject::invokeMethod(all, "close");
+            for (int i = 0; i < 20; ++i)
+                nextFrame(window);
+        }
+        report(qPrintable(QStringLiteral("all-footnotes sheet (%1 footnotes)").arg(c->footnoteCount())), ms);
+    }
     // Last, so that what it lets go of counts in no figure above.
     {
         const QList<Row> content

@@ -11,6 +11,7 @@
 #include "root_window.h"
 #include "services/history_manager.h"
 #include "test_env.h"
+#include "text_pieces.h"
 #include "widgets/styled_text_model.h"
 
 #include <QDesktopServices>
@@ -62,6 +63,13 @@ QString longerText()
     return bookText() + bookText() + bookText();
 }
 
+// Book 16: a footnote of a megabyte without a space or any other break
+// opportunity, and a short one.
+QString hugeNote()
+{
+    return u"[1] "_s + QString(u"کتاب"_s).repeated(250000);
+}
+
 QString fixtureSql()
 {
     QString notes = u"["_s;
@@ -75,7 +83,8 @@ INSERT INTO Book VALUES
   (12, 1, 'Files Only', 'D', '2024-01-01', NULL, '2020', 3, 0, 3, NULL),
   (13, 1, 'Empty', 'D', '2024-01-01', NULL, '2020', 3, 0, 4, NULL),
   (14, 1, 'Persian', 'D', '2024-01-01', NULL, '2020', 3, 0, 5, NULL),
-  (15, 1, 'Longer', 'D', '2024-01-01', NULL, '2020', 3, 0, 6, NULL);
+  (15, 1, 'Longer', 'D', '2024-01-01', NULL, '2020', 3, 0, 6, NULL),
+  (16, 1, 'Long Note', 'D', '2024-01-01', NULL, '2020', 3, 0, 7, NULL);
 INSERT INTO BookContent VALUES
   (100, 'Long', 10, '2024-01-01', NULL, 1, ')"_s
         + bookText() + uR"(', '["Intro","Closing"]', ')"_s + notes + uR"(', 'v1'),
@@ -83,7 +92,9 @@ INSERT INTO BookContent VALUES
   (102, 'Persian', 14, '2024-01-01', NULL, 1, ')"_s
         + persianText() + uR"(', '[]', '[]', 'v1'),
   (103, 'Longer', 15, '2024-01-01', NULL, 1, ')"_s
-        + longerText() + uR"(', '[]', '[]', 'v1');
+        + longerText() + uR"(', '[]', '[]', 'v1'),
+  (104, 'Long Note', 16, '2024-01-01', NULL, 1, 'A long note [1] and a short one [2].', '[]', '[")"_s
+        + hugeNote() + uR"(","[2] Short"]', 'v1');
 INSERT INTO BookFile VALUES
   (1, 'Scan', '2024-01-01', NULL, 1, 10, 'PDF', 'file:///etc/passwd', NULL),
   (2, 'Web', '2024-01-01', NULL, 2, 10, 'epub', 'https://files.example/book.epub', NULL),
@@ -165,6 +176,25 @@ class TestBookDetails : public QObject
             QMetaObject::invokeMethod(item, method, Q_RETURN_ARG(QVariant, ignored), Q_ARG(QVariant, arg));
         else
             QMetaObject::invokeMethod(item, method, Q_RETURN_ARG(QVariant, ignored));
+    }
+    // The text of the single-footnote sheet, its pieces put together.
+    static QString sheetText(QQuickItem *page)
+    {
+        const FootnotePiecesModel *pieces = controllerOf(page)->footnotePieces();
+        QString text;
+        for (int row = 0; row < pieces->rowCount(); ++row)
+            text += pieces->pieceText(row);
+        return text;
+    }
+    static QList<QQuickItem *> children(QQuickItem *root, const QString &name)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *item : root->childItems()) {
+            if (item->objectName() == name)
+                found.append(item);
+            found += children(item, name);
+        }
+        return found;
     }
     // Matches carry an anchor before their first run.
     static int highlightRuns(const BookDetailsController *c)
@@ -673,8 +703,7 @@ private slots:
             text(page), "footnoteTapped", Q_ARG(int, 3), Q_ARG(QString, u"[3] Footnote number 3"_s));
         QTRY_VERIFY(single->property("opened").toBool());
         QCOMPARE(child(page, u"footnoteSheetTitle"_s)->property("text").toString(), u"Footnote 3"_s);
-        QCOMPARE(
-            child(page, u"footnoteSheetText"_s)->property("text").toString(), u"[3] Footnote number 3"_s);
+        QCOMPARE(sheetText(page), u"[3] Footnote number 3"_s);
         QVERIFY(shown(child(page, u"viewAllFootnotes"_s)));
         QMetaObject::invokeMethod(child(page, u"viewAllFootnotes"_s), "clicked");
         QVERIFY(!single->property("opened").toBool());
@@ -691,12 +720,105 @@ private slots:
         QVERIFY(!all->property("opened").toBool());
     }
 
+    // A footnote of a megabyte without a break opportunity opens at once:
+    // the sheet lays out a few pieces of a bounded length, never the whole
+    // text in one item, and the pieces put together are the footnote.
+    void aHugeFootnoteOpensInPieces()
+    {
+        QQuickItem *page = open(16);
+        QQuickItem *list = child(page, u"footnoteSheetText"_s);
+        QMetaObject::invokeMethod(text(page), "footnoteTapped", Q_ARG(int, 1), Q_ARG(QString, hugeNote()));
+        QTRY_VERIFY(child(page, u"footnoteSheet"_s)->property("opened").toBool());
+        QCOMPARE(child(page, u"footnoteSheetTitle"_s)->property("text").toString(), u"Footnote 1"_s);
+        const int rows = controllerOf(page)->footnotePieces()->rowCount();
+        QVERIFY(rows >= hugeNote().size() / FootnotePiecesModel::kPieceLength);
+        QCOMPARE(list->property("count").toInt(), rows);
+        QCOMPARE(sheetText(page), hugeNote());
+        // The first piece is laid out at the top of the sheet; only a
+        // screenful of pieces is made, none longer than the bound.
+        QTRY_VERIFY(!children(list, u"footnotePiece"_s).isEmpty());
+        const QList<QQuickItem *> made = children(list, u"footnotePiece"_s);
+        QVERIFY(made.size() < 20);
+        bool firstShown = false;
+        for (QQuickItem *piece : made) {
+            QVERIFY(piece->property("text").toString().size() <= FootnotePiecesModel::kPieceLength);
+            firstShown |= piece->property("text").toString() == hugeNote().left(piece->property("text").toString().size())
+                && piece->height() > 0;
+        }
+        QVERIFY(firstShown);
+        QVERIFY(list->height() > 0 && list->height() < window->height());
+
+        // The list of all footnotes shows the start of it, and "More" opens it whole.
+        QMetaObject::invokeMethod(child(page, u"viewAllFootnotes"_s), "clicked");
+        QQuickItem *all = child(page, u"footnoteList"_s);
+        QTRY_COMPARE(all->property("count").toInt(), 2);
+        auto *model = all->property("model").value<QAbstractItemModel *>();
+        QVERIFY(model);
+        QCOMPARE(model->rowCount(), 2);
+        QTRY_COMPARE(children(all, u"footnoteEntry"_s).size(), 2);
+        const QString start = model->data(model->index(0, 0), FootnoteListModel::TextRole).toString();
+        QVERIFY(start.size() <= FootnoteListModel::kFirstPartLength + 1);
+        QVERIFY(start.endsWith(QChar(0x2026)));
+        QVERIFY(hugeNote().startsWith(start.chopped(1)));
+        QCOMPARE(model->data(model->index(1, 0), FootnoteListModel::TextRole).toString(), u"[2] Short"_s);
+        QList<QQuickItem *> more = children(all, u"footnoteMore"_s);
+        QCOMPARE(more.size(), 2);
+        QVERIFY(more[0]->isVisible() != more[1]->isVisible());
+        QQuickItem *shownMore = more[0]->isVisible() ? more[0] : more[1];
+        controllerOf(page)->showFootnoteAt(1);
+        QCOMPARE(sheetText(page), u"[2] Short"_s);
+        QMetaObject::invokeMethod(shownMore, "clicked");
+        QTRY_VERIFY(child(page, u"footnoteSheet"_s)->property("opened").toBool());
+        QVERIFY(!child(page, u"footnotesSheet"_s)->property("opened").toBool());
+        QCOMPARE(sheetText(page), hugeNote());
+    }
+
+    // A long text is cut into pieces of at most the bound, in order and
+    // covering it, each ending at a paragraph break, else at a break
+    // opportunity in the last half of the bound, else at the bound between
+    // whole characters.
+    void textPiecesEndAtBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<QList<int>>("ends");
+        QTest::newRow("empty") << QString() << 10 << QList<int>{};
+        QTest::newRow("within the bound") << u"short"_s << 10 << QList<int>{5};
+        QTest::newRow("at the bound exactly") << u"0123456789"_s << 10 << QList<int>{10};
+        QTest::newRow("after the last blank") << u"aaa bb cc dddd"_s << 10 << QList<int>{10, 14};
+        QTest::newRow("a break right at the bound") << u"aaaa bbbb cccc"_s << 10 << QList<int>{10, 14};
+        QTest::newRow("a paragraph break first") << u"aaa bbb\ncc dd eeee"_s << 10 << QList<int>{8, 18};
+        QTest::newRow("a paragraph break too early") << u"a\nbbbbbbbbbbbb"_s << 10 << QList<int>{10, 14};
+        QTest::newRow("no break opportunity") << u"abcdefghijklmnopqrstuvwxyz"_s << 10 << QList<int>{10, 20, 26};
+        QTest::newRow("a blank too early") << u"a bcdefghijklmn"_s << 10 << QList<int>{10, 15};
+        // A surrogate pair and a letter with its vowel mark stay whole.
+        QTest::newRow("a surrogate pair at the bound") << u"abcdefghi\U0001F600xyz"_s << 10 << QList<int>{9, 14};
+        QTest::newRow("a mark at the bound") << u"بببببببببب\u064Eب"_s << 10 << QList<int>{9, 12};
+        QTest::newRow("Persian words") << u"این متن کوتاه است"_s << 10 << QList<int>{8, 17};
+    }
+    void textPiecesEndAtBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, bound);
+        QFETCH(QList<int>, ends);
+        const QList<std::pair<int, int>> pieces = TextPieces::cut(text, bound);
+        QList<int> found;
+        int at = 0;
+        for (const auto &[start, length] : pieces) {
+            QCOMPARE(start, at);
+            QVERIFY(length > 0 && length <= bound);
+            at += length;
+            found.append(at);
+        }
+        QCOMPARE(found, ends);
+    }
+
     void oneFootnoteHasNoViewAllButton()
     {
         QQuickItem *page = open(11);
         call(page, "showFirstFootnote");
         QTRY_VERIFY(child(page, u"footnoteSheet"_s)->property("opened").toBool());
-        QCOMPARE(child(page, u"footnoteSheetText"_s)->property("text").toString(), u"[7] The only note"_s);
+        QCOMPARE(sheetText(page), u"[7] The only note"_s);
         QVERIFY(!shown(child(page, u"viewAllFootnotes"_s)));
         // A number without a footnote gets an empty text.
         QCOMPARE(controllerOf(page)->footnote(9).value(u"text"_s).toString(), QString());

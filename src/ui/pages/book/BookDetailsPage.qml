@@ -33,8 +33,6 @@ Page {
     // The glyphs of the file icons (Material Icons).
     readonly property var fileGlyphs: ({ "picture_as_pdf": "\ue415", "description": "\ue873",
                                          "menu_book": "\uea19", "insert_drive_file": "\ue24d" })
-    // The footnote shown in the single-footnote sheet.
-    property var shownFootnote: ({ number: 0, text: "" })
 
     background: Rectangle { color: AppTheme.scaffoldBackground }
 
@@ -166,7 +164,13 @@ Page {
     // --- Footnotes and files ---
 
     function _showSingleFootnoteModal(number, text) {
-        shownFootnote = { number: number, text: text }
+        controller.showFootnote(number, text)
+        footnoteSheet.open()
+    }
+    // An entry of the all-footnotes sheet, whole.
+    function _showFootnoteAt(index) {
+        footnotesSheet.close()
+        controller.showFootnoteAt(index)
         footnoteSheet.open()
     }
     function _showFootnotesModal() {
@@ -179,9 +183,8 @@ Page {
     }
     function openSubjectMenu() { subjectMenu.open() }
     function showFirstFootnote() {
-        const f = controller.footnotes[0]
-        if (f)
-            _showSingleFootnoteModal(f.number, f.text)
+        if (controller.footnoteCount > 0)
+            _showFootnoteAt(0)
     }
     function _openFile(index) {
         const message = controller._openFile(index)
@@ -602,7 +605,7 @@ Page {
                 Text {
                     objectName: "footnoteSheetTitle"
                     Layout.fillWidth: true
-                    text: ContextExtension.translate("Footnote") + " " + page.shownFootnote.number
+                    text: ContextExtension.translate("Footnote") + " " + controller.footnotePieces.number
                     font.family: page.bodyFamily
                     font.pixelSize: 22
                     font.bold: true
@@ -617,15 +620,30 @@ Page {
                 }
             }
             Item { width: 1; height: 16 }
-            Text {
+            // The text in pieces of a bounded length, only those on screen
+            // laid out: a footnote of any length opens at once. As high as
+            // the text, up to what the window leaves.
+            ListView {
+                id: footnotePieces
                 objectName: "footnoteSheetText"
                 width: parent.width
-                text: page.shownFootnote.text
-                wrapMode: Text.Wrap
-                font.family: page.bodyFamily
-                font.pixelSize: page.baseSize + 2
-                color: page.scheme.onSurface
-                horizontalAlignment: Text.AlignLeft
+                height: Math.min(contentHeight, Math.max(120, page.height * 0.85 - 190))
+                clip: true
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                model: footnoteSheet.visible ? controller.footnotePieces : null
+                ScrollBar.vertical: ScrollBar {}
+                delegate: Text {
+                    required property string piece
+                    objectName: "footnotePiece"
+                    width: ListView.view.width
+                    text: piece
+                    wrapMode: Text.Wrap
+                    font.family: page.bodyFamily
+                    font.pixelSize: page.baseSize + 2
+                    color: page.scheme.onSurface
+                    horizontalAlignment: Text.AlignLeft
+                }
             }
             Item { width: 1; height: 24 }
             Button {
@@ -682,17 +700,19 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                model: footnotesSheet.visible ? controller.footnotes : []
+                model: footnotesSheet.visible ? controller.footnoteList : null
                 ScrollBar.vertical: ScrollBar {}
                 delegate: ItemDelegate {
                     id: entry
-                    required property var modelData
+                    required property var number
+                    required property string firstPart
+                    required property bool cut
                     required property int index
                     objectName: "footnoteEntry"
                     width: ListView.view.width
                     height: entryRow.implicitHeight + 24 + (index > 0 ? 1 : 0)
                     padding: 0
-                    Accessible.name: modelData.text
+                    Accessible.name: entry.firstPart
                     background: Item {
                         Rectangle {
                             visible: entry.index > 0
@@ -715,25 +735,40 @@ Page {
                                 color: ContextExtension.withOpacity(page.scheme.primary, 0.2)
                                 Text {
                                     anchors.centerIn: parent
-                                    text: entry.modelData.number
+                                    text: entry.number
                                     font.family: page.bodyFamily
                                     font.pixelSize: 13
                                     font.bold: true
                                     color: page.scheme.primary
                                 }
                             }
-                            Text {
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                text: entry.modelData.text
-                                wrapMode: Text.Wrap
-                                font.family: page.bodyFamily
-                                font.pixelSize: page.baseSize
-                                color: page.scheme.onSurface
-                                horizontalAlignment: Text.AlignLeft
+                                spacing: 0
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: entry.firstPart
+                                    wrapMode: Text.Wrap
+                                    font.family: page.bodyFamily
+                                    font.pixelSize: page.baseSize
+                                    color: page.scheme.onSurface
+                                    horizontalAlignment: Text.AlignLeft
+                                }
+                                // The rest of a long footnote, in its own sheet.
+                                Button {
+                                    objectName: "footnoteMore"
+                                    visible: entry.cut
+                                    flat: true
+                                    Layout.alignment: Qt.AlignLeft
+                                    text: ContextExtension.translate("More")
+                                    font.family: page.bodyFamily
+                                    Accessible.name: text
+                                    onClicked: page._showFootnoteAt(entry.index)
+                                }
                             }
                         }
                     }
-                    onClicked: page._openFootnoteEntry(modelData.number)
+                    onClicked: page._openFootnoteEntry(entry.number)
                 }
             }
         }

@@ -19,7 +19,8 @@
 #include <utility>
 
 BookDetailsController::BookDetailsController(QObject *parent)
-    : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>())
+    : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>()), m_footnoteList(this),
+      m_footnotePieces(this)
 {
     // A theme switch blends colours over a few frames: restyle once they settle.
     m_restyleTimer.setSingleShot(true);
@@ -87,16 +88,6 @@ QStringList BookDetailsController::subjects() const
     return hasContent() ? m_details->content->Subjects : QStringList();
 }
 
-QVariantList BookDetailsController::footnotes() const
-{
-    QVariantList list;
-    if (!hasContent())
-        return list;
-    for (const Footnote &f : m_details->content->FootNotes)
-        list.append(QVariantMap{{QStringLiteral("number"), f.number}, {QStringLiteral("text"), f.text}});
-    return list;
-}
-
 int BookDetailsController::footnoteCount() const
 {
     return hasContent() ? int(m_details->content->FootNotes.size()) : 0;
@@ -110,6 +101,18 @@ QVariantMap BookDetailsController::footnote(qint64 number) const
                 return {{QStringLiteral("number"), f.number}, {QStringLiteral("text"), f.text}};
     }
     return {{QStringLiteral("number"), number}, {QStringLiteral("text"), QString()}};
+}
+
+void BookDetailsController::showFootnote(qint64 number, const QString &text)
+{
+    m_footnotePieces.show(number, text);
+}
+
+void BookDetailsController::showFootnoteAt(int index)
+{
+    const QList<Footnote> &notes = m_footnoteList.footnotes();
+    if (index >= 0 && index < notes.size())
+        m_footnotePieces.show(notes[index].number, notes[index].text);
 }
 
 bool BookDetailsController::searchReady() const
@@ -215,6 +218,7 @@ void BookDetailsController::applyLoaded(BookDetails details)
             // Without them the search makes its own, here.
             [this] { indexArrived(); });
     }
+    m_footnoteList.setFootnotes(m_details->content ? m_details->content->FootNotes : QList<Footnote>());
     emit bookChanged();
     if (!m_details->content) {
         m_wholeText = true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "book_paragraphs.h"
+#include "footnote_list_model.h"
+#include "footnote_pieces_model.h"
 #include "helper/styled_text_builder.h"
 #include "helper/text_search_normalizer.h"
 #include "models/book_details.h"
@@ -38,7 +40,10 @@ class BookDetailsController : public QObject, public QQmlParserStatus
     // The files as attachment records, for the file manager.
     Q_PROPERTY(QVariantList attachments READ attachments NOTIFY bookChanged)
     Q_PROPERTY(QStringList subjects READ subjects NOTIFY bookChanged)
-    Q_PROPERTY(QVariantList footnotes READ footnotes NOTIFY bookChanged)
+    // The footnotes for the all-footnotes sheet (their first parts), and the
+    // one footnote of the single-footnote sheet in pieces.
+    Q_PROPERTY(FootnoteListModel *footnoteList READ footnoteList CONSTANT)
+    Q_PROPERTY(FootnotePiecesModel *footnotePieces READ footnotePieces CONSTANT)
     Q_PROPERTY(int footnoteCount READ footnoteCount NOTIFY bookChanged)
     Q_PROPERTY(QString query READ query NOTIFY searchChanged)
     Q_PROPERTY(int matchCount READ matchCount NOTIFY searchChanged)
@@ -72,7 +77,8 @@ public:
     QVariantList files() const;
     QVariantList attachments() const;
     QStringList subjects() const;
-    QVariantList footnotes() const;
+    FootnoteListModel *footnoteList() { return &m_footnoteList; }
+    FootnotePiecesModel *footnotePieces() { return &m_footnotePieces; }
     int footnoteCount() const;
     QString query() const { return m_query; }
     int matchCount() const { return int(m_matches.size()); }
@@ -105,6 +111,10 @@ public:
     Q_INVOKABLE QString footnoteKey(qint64 number) const { return m_footnoteKeys.value(number); }
     // The first footnote with a number, or one with that number and no text.
     Q_INVOKABLE QVariantMap footnote(qint64 number) const;
+    // The footnote for the single-footnote sheet: a marker's, or the one at
+    // an index of the list.
+    Q_INVOKABLE void showFootnote(qint64 number, const QString &text);
+    Q_INVOKABLE void showFootnoteAt(int index);
 
     Q_INVOKABLE void _loadData();
     Q_INVOKABLE void _performSearch(const QString &query);
@@ -170,4 +180,6 @@ private:
     // The last query typed while the text could not be searched yet.
     std::optional<QString> m_pendingQuery;
     QTimer m_restyleTimer;
+    FootnoteListModel m_footnoteList;
+    FootnotePiecesModel m_footnotePieces;
 };
