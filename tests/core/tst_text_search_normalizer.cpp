@@ -131,8 +131,10 @@ private slots:
             << miShavadSpaced << miShavad << compoundHit;
         QTest::newRow("non-joiner: text joined, query with the non-joiner")
             << miShavadJoined << miShavad << QStringList{u"0-0|\u0645\u06CC\u0634\u0648\u062F|0-5"_s};
-        QTest::newRow("non-joiner: a space is never nothing") << miShavadSpaced << miShavadJoined << QStringList{};
-        QTest::newRow("non-joiner: nothing is never a space") << miShavadJoined << miShavadSpaced << QStringList{};
+        QTest::newRow("non-joiner: a space is never nothing")
+            << miShavadSpaced << miShavadJoined << QStringList{};
+        QTest::newRow("non-joiner: nothing is never a space")
+            << miShavadJoined << miShavadSpaced << QStringList{};
         QTest::newRow("non-joiner: one part of a compound")
             << miShavad << u"\u0634\u0648\u062F"_s << QStringList{u"1-1|\u0634\u0648\u062F|3-6"_s};
         QTest::newRow("non-joiner: a query word is still a whole word")
@@ -140,13 +142,16 @@ private slots:
         QTest::newRow("non-joiner: in a phrase, with marks")
             << u"\u0627\u0646\u062C\u0627\u0645 \u0645\u0650\u06CC\u200C\u0634\u064E\u0648\u064E\u062F."_s
             << u"\u0627\u0646\u062C\u0627\u0645 \u0645\u06CC\u0634\u0648\u062F"_s
-            << QStringList{u"0-2|\u0627\u0646\u062C\u0627\u0645 \u0645\u0650\u06CC \u0634\u064E\u0648\u064E\u062F"
-                           u"|0-5,6-9,10-15"_s};
+            << QStringList{
+                   u"0-2|\u0627\u0646\u062C\u0627\u0645 \u0645\u0650\u06CC \u0634\u064E\u0648\u064E\u062F"
+                   u"|0-5,6-9,10-15"_s};
         const QString alayhisSalam = u"\u0639\u0644\u06CC\u0647\u200C\u0627\u0644\u0633\u0644\u0627\u0645"_s;
         QTest::newRow("non-joiner: honorific typed with it")
-            << u"\u0627\u0645\u0627\u0645 \u062D\u0633\u06CC\u0646 "_s + alayhisSalam + u" \u0641\u0631\u0645\u0648\u062F"_s
+            << u"\u0627\u0645\u0627\u0645 \u062D\u0633\u06CC\u0646 "_s + alayhisSalam
+                + u" \u0641\u0631\u0645\u0648\u062F"_s
             << alayhisSalam
-            << QStringList{u"2-3|\u0639\u0644\u06CC\u0647 \u0627\u0644\u0633\u0644\u0627\u0645|10-14,15-21"_s};
+            << QStringList{
+                   u"2-3|\u0639\u0644\u06CC\u0647 \u0627\u0644\u0633\u0644\u0627\u0645|10-14,15-21"_s};
         // Two non-joiners in one compound: each reads on its own.
         const QString beRuzResani
             = u"\u0628\u0647\u200C\u0631\u0648\u0632\u200C\u0631\u0633\u0627\u0646\u06CC"_s;
@@ -184,7 +189,8 @@ private slots:
             << QStringList{u"0-1|\u0645\u06CC \u0634\u0648\u062F|0-2,4-7"_s};
         // A lone vowel mark is a word with no letters: between spaces it
         // parts a phrase, joined by a non-joiner it reads as nothing.
-        QTest::newRow("lone mark between spaces parts a phrase") << u"a \u064E b"_s << u"a b"_s << QStringList{};
+        QTest::newRow("lone mark between spaces parts a phrase")
+            << u"a \u064E b"_s << u"a b"_s << QStringList{};
         QTest::newRow("lone mark joined to the next word")
             << u"a \u064E\u200Cb"_s << u"a b"_s << QStringList{u"0-2|a \u064E b|0-1,2-3,4-5"_s};
         QTest::newRow("lone mark inside a compound")
@@ -196,11 +202,12 @@ private slots:
         QTest::newRow("extra spaces in the query")
             << u"a b"_s << u"  a   b "_s << QStringList{u"0-1|a b|0-1,2-3"_s};
         const QString salam = u"\u0633\u0644\u0627\u0645"_s;
-        QTest::newRow("arabic comma parts words")
-            << salam + u"\u060C \u062F\u0646\u06CC\u0627"_s << salam << QStringList{u"0-0|" + salam + u"|0-4"};
+        QTest::newRow("arabic comma parts words") << salam + u"\u060C \u062F\u0646\u06CC\u0627"_s << salam
+                                                  << QStringList{u"0-0|" + salam + u"|0-4"};
         // As with ASCII punctuation, a mark typed in the query stays in its
         // word, which then equals no word of the text.
-        QTest::newRow("query with the arabic comma") << salam + u"\u060C x"_s << salam + u"\u060C"_s << QStringList{};
+        QTest::newRow("query with the arabic comma")
+            << salam + u"\u060C x"_s << salam + u"\u060C"_s << QStringList{};
         // Arabic and Persian punctuation and the quotation marks of Persian
         // text part words as ASCII punctuation does, before and after.
         const QString donya = u"\u062F\u0646\u06CC\u0627"_s;
@@ -402,9 +409,8 @@ private slots:
         QTest::newRow("compound ending a phrase")
             << before + compound + after << u"\u0622\u0646 \u0645\u06CC\u0634\u0648\u062F"_s
             << u"\u0622\u0646 "_s + compound;
-        QTest::newRow("compound starting a phrase, comma after")
-            << before + compound + u"\u060C"_s + after << compound + u" \u06AF\u0641\u062A"_s
-            << compound + u"\u060C \u06AF\u0641\u062A"_s;
+        QTest::newRow("compound starting a phrase, comma after") << before + compound + u"\u060C"_s
+                + after << compound + u" \u06AF\u0641\u062A"_s << compound + u"\u060C \u06AF\u0641\u062A"_s;
     }
     void highlightRange()
     {
@@ -426,10 +432,11 @@ private slots:
     void nonJoinerReadings()
     {
         const QList<char16_t> letters{0x0645, 0x06CC, 0x0634, 0x0648, 0x062F, 0x0627, 0x0628};
-        const QList<char16_t> others{0x200C, 0x200C, 0x200C, u' ', u' ', 0x060C, 0x061F, 0x00AB, 0x00BB, 0x064E,
-            0x0640, 0x064A, 0x0643, u'\n'};
+        const QList<char16_t> others{0x200C, 0x200C, 0x200C, u' ', u' ', 0x060C, 0x061F, 0x00AB, 0x00BB,
+            0x064E, 0x0640, 0x064A, 0x0643, u'\n'};
         QRandomGenerator rng(20240611);
-        auto pick = [&](const QList<char16_t> &from) { return QChar(from.at(int(rng.bounded(from.size())))); };
+        auto pick
+            = [&](const QList<char16_t> &from) { return QChar(from.at(int(rng.bounded(from.size())))); };
         auto randomText = [&](int length) {
             QString s;
             for (int i = 0; i < length; ++i)
@@ -446,7 +453,8 @@ private slots:
         auto syllableText = [&](int count) {
             QString s;
             for (int i = 0; i < count; ++i) {
-                const int skewed = std::min(int(rng.bounded(syllables.size())), int(rng.bounded(syllables.size())));
+                const int skewed
+                    = std::min(int(rng.bounded(syllables.size())), int(rng.bounded(syllables.size())));
                 s += syllables.at(skewed) + gaps.at(int(rng.bounded(gaps.size())));
             }
             return s;
@@ -568,27 +576,32 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("written"); // as the text has it, the word first
         QTest::addColumn<int>("length"); // the highlighted units of `written`
-        const QString karbala = u"\u0627\u0632 \u0645\u062F\u06CC\u0646\u0647 \u062A\u0627 \u06A9\u0631\u0628\u0644\u0627"_s;
+        const QString karbala
+            = u"\u0627\u0632 \u0645\u062F\u06CC\u0646\u0647 \u062A\u0627 \u06A9\u0631\u0628\u0644\u0627"_s;
         QTest::newRow("before an arabic comma")
             << false << karbala << u"\u0645\u0639\u0627\u0648\u06CC\u0647"_s
             << u"\u0645\u0639\u0627\u0648\u06CC\u0647\u060C \u06CC\u0632\u06CC\u062F"_s << 6;
         const QString alayhisSalam = u"\u0639\u0644\u06CC\u0647\u200C\u0627\u0644\u0633\u0644\u0627\u0645"_s;
         QTest::newRow("honorific with a non-joiner")
             << false << karbala << alayhisSalam << alayhisSalam + u" \u0628\u06CC\u0639\u062A"_s << 11;
-        const QString stories = u"\u0642\u0635\u0647\u200C\u0647\u0627\u06CC \u067E\u06CC\u0627\u0645\u0628\u0631\u0627\u0646 "
-                                u"\u062F\u0631 \u0622\u06CC\u0646\u0647\u0654 \u0642\u0631\u0622\u0646"_s;
+        const QString stories
+            = u"\u0642\u0635\u0647\u200C\u0647\u0627\u06CC \u067E\u06CC\u0627\u0645\u0628\u0631\u0627\u0646 "
+              u"\u062F\u0631 \u0622\u06CC\u0646\u0647\u0654 \u0642\u0631\u0622\u0646"_s;
         QTest::newRow("in a book, before an arabic comma")
             << true << stories << u"\u067E\u0631\u0633\u06CC\u062F"_s
             << u"\u067E\u0631\u0633\u06CC\u062F\u060C \u067E\u0627\u0633\u062E"_s << 5;
-        const QString resurrection = u"\u0645\u0639\u0627\u062F \u062C\u0633\u0645\u0627\u0646\u06CC \u0648 \u0631\u0648\u062D\u0627\u0646\u06CC"_s;
+        const QString resurrection
+            = u"\u0645\u0639\u0627\u062F \u062C\u0633\u0645\u0627\u0646\u06CC \u0648 \u0631\u0648\u062D\u0627\u0646\u06CC"_s;
         const QString miShavad = u"\u0645\u06CC\u200C\u0634\u0648\u062F"_s;
         const QString written = u"\u062D\u0627\u0636\u0631 "_s + miShavad;
         QTest::newRow("compound, typed with the non-joiner")
             << false << resurrection << u"\u062D\u0627\u0636\u0631 "_s + miShavad << written << 11;
         QTest::newRow("compound, typed with a space")
-            << false << resurrection << u"\u062D\u0627\u0636\u0631 \u0645\u06CC \u0634\u0648\u062F"_s << written << 11;
+            << false << resurrection << u"\u062D\u0627\u0636\u0631 \u0645\u06CC \u0634\u0648\u062F"_s
+            << written << 11;
         QTest::newRow("compound, typed joined")
-            << false << resurrection << u"\u062D\u0627\u0636\u0631 \u0645\u06CC\u0634\u0648\u062F"_s << written << 11;
+            << false << resurrection << u"\u062D\u0627\u0636\u0631 \u0645\u06CC\u0634\u0648\u062F"_s
+            << written << 11;
     }
     void developmentLibrary()
     {
@@ -606,8 +619,9 @@ private slots:
         DatabaseHelper::resetForTesting();
         auto read = DatabaseHelper::instance().run<QString>([book, title](sqlite3 *db) {
             const auto rows = Sql::query(db,
-                book ? u"SELECT c.Text AS t FROM BookContent c JOIN Book b ON b.Id = c.BookId WHERE b.Name = ?"_s
-                     : u"SELECT Body AS t FROM Post WHERE Title = ?"_s,
+                book
+                    ? u"SELECT c.Text AS t FROM BookContent c JOIN Book b ON b.Id = c.BookId WHERE b.Name = ?"_s
+                    : u"SELECT Body AS t FROM Post WHERE Title = ?"_s,
                 {title});
             return rows.isEmpty() ? QString() : rows.first().value(u"t"_s).toString();
         });
