@@ -179,6 +179,10 @@ private slots:
         QCOMPARE(whole->extends(*start), extends);
         StyledTextModel model;
         model.showParagraphs(start);
+        // A view lays out the first rows (without one, nothing shown is lost
+        // by a reset, and the model resets).
+        QVERIFY(model.rowCount() > 0);
+        model.data(model.index(0), Qt::DisplayRole);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         model.showParagraphs(whole);
