@@ -757,6 +757,8 @@ Page {
                                 // The rest of a long footnote, in its own sheet.
                                 Button {
                                     objectName: "footnoteMore"
+                                    // The ring when the keyboard is on it (the style's own mark is faint).
+                                    FocusMark {}
                                     visible: entry.cut
                                     flat: true
                                     Layout.alignment: Qt.AlignLeft
