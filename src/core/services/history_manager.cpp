@@ -224,6 +224,11 @@ void HistoryManager::writeList(const QString &key, const QList<PageState> &list)
 
 void HistoryManager::waitForWrites()
 {
+    {
+        QMutexLocker lock(&g_workerMutex);
+        if (!g_worker)
+            return; // nothing was ever started
+    }
     enqueue<void>([](State &) {}).waitForFinished();
 }
 
