@@ -92,6 +92,12 @@ Page {
         controller.showBooks = false
         controller.showPrayerBook = false
     }
+    // The prayer book's hits alone.
+    function _showcasePrayerBook() {
+        _showcaseHits()
+        controller.showArticles = false
+        controller.showBooks = false
+    }
     // A text pasted far over the limit: the field keeps its first
     // characters and says so.
     function _fillToLimit() {
@@ -113,6 +119,9 @@ Page {
 
     header: ToolBar {
         background: Rectangle { color: screen.scheme.primary }
+        // The cursor and the focus rings in the bar's own ink: the primary
+        // colour would not show on it.
+        Material.accent: screen.barForeground
         implicitHeight: 56
         RowLayout {
             anchors.fill: parent
@@ -128,7 +137,7 @@ Page {
                     mirrorInRtl: true
                     color: screen.barForeground
                 }
-                FocusMark {}
+                FocusMark { border.color: screen.barForeground }
                 onClicked: screen.close()
             }
             TextField {
@@ -168,7 +177,7 @@ Page {
             ToolButton {
                 objectName: "searchGoButton"
                 // The ring when the keyboard is on it (the style's ripple is faint).
-                FocusMark {}
+                FocusMark { border.color: screen.barForeground }
                 Accessible.name: ContextExtension.translate("Search...")
                 Accessible.role: Accessible.Button
                 contentItem: AppIcon {
@@ -204,7 +213,8 @@ Page {
         visible: !controller.preparing
         spacing: 0
 
-        RowLayout {
+        // The chips go on to a second line on a narrow window.
+        Flow {
             objectName: "searchFilterRow"
             Layout.fillWidth: true
             Layout.leftMargin: 16
@@ -213,6 +223,8 @@ Page {
             visible: searchField.text !== ""
             spacing: 8
             Label {
+                height: 32
+                verticalAlignment: Text.AlignVCenter
                 text: ContextExtension.translate("Filter:")
                 font.family: screen.family
                 font.pixelSize: 14
@@ -240,7 +252,6 @@ Page {
                 checked: controller.showPrayerBook
                 onToggled: controller.showPrayerBook = checked
             }
-            Item { Layout.fillWidth: true }
         }
 
         // The field took no more than its limit: said, so that a cut paste

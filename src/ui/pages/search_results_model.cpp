@@ -36,7 +36,7 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
     case SnippetMarksRole: {
         QVariantList marks;
         if (item.snippetReady)
-            for (const auto &[start, end] : SearchSnippet::marks(oneLine(item.hit.snippet), m_markQuery))
+            for (const auto &[start, end] : shownSnippet(item.hit.snippet, m_markQuery).second)
                 marks.append(QVariant(QVariantList{start, end}));
         return marks;
     }
@@ -45,7 +45,7 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
     case SnippetRole:
         if (!item.snippetReady && !item.snippetAsked)
             emit snippetWanted(at);
-        return oneLine(item.hit.snippet);
+        return shownSnippet(item.hit.snippet, m_markQuery).first;
     case SnippetReadyRole:
         return item.snippetReady;
     default:
@@ -77,6 +77,28 @@ QString SearchResultsModel::oneLine(const QString &snippet)
     return QString(snippet).replace(space, QStringLiteral(" "));
 }
 
+std::pair<QString, QList<SearchSnippet::Range>> SearchResultsModel::shownSnippet(
+    const QString &snippet, const SearchQuery &query)
+{
+    // A card shows about three lines: the extract starts a little before
+    // the first mark (at a word's start) so that the mark is among them.
+    constexpr int kBefore = 40;
+    QString text = oneLine(snippet);
+    QList<SearchSnippet::Range> marks = SearchSnippet::marks(text, query);
+    if (marks.isEmpty() || marks.first().first <= kBefore + 20)
+        return {text, marks};
+    qsizetype cut = marks.first().first - kBefore;
+    const qsizetype space = text.indexOf(u' ', cut);
+    if (space >= 0 && space < marks.first().first)
+        cut = space + 1;
+    text = QStringLiteral("...") + text.sliced(cut);
+    for (auto &[start, end] : marks) {
+        start += int(3 - cut);
+        end += int(3 - cut);
+    }
+    return {text, marks};
+}
+
 bool SearchResultsModel::passes(const SearchResult &hit) const
 {
     switch (kindOf(hit)) {
@@ -102,7 +124,7 @@ void SearchResultsModel::setMarkQuery(const SearchQuery &query)
 {
     m_markQuery = query;
     if (!m_shown.isEmpty())
-        emit dataChanged(index(0), index(count() - 1), {SnippetMarksRole});
+        emit dataChanged(index(0), index(count() - 1), {SnippetRole, SnippetMarksRole});
 }
 
 void SearchResultsModel::refilter()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helper/search_snippet.h"
 #include "models/search_query.h"
 #include "models/search_result.h"
 
@@ -61,6 +62,10 @@ public:
     static Kind kindOf(const SearchResult &hit);
     // The text shown for a snippet: runs of white space as one space.
     static QString oneLine(const QString &snippet);
+    // What a card shows of a snippet (on one line, starting shortly before
+    // the first of the query's places) and those places in it.
+    static std::pair<QString, QList<SearchSnippet::Range>> shownSnippet(
+        const QString &snippet, const SearchQuery &query);
     // Snippets for all-results indexes first..first+n-1.
     void setSnippets(int first, const QStringList &snippets);
     // The all-results indexes, from `from` on, of up to `max` hits whose

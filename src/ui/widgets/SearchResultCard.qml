@@ -115,7 +115,7 @@ AbstractButton {
             // the list does not move when it comes.
             Item {
                 Layout.fillWidth: true
-                implicitHeight: Math.min(snippetText.implicitHeight, threeLines.implicitHeight)
+                implicitHeight: card.snippetLine * Math.min(card.snippetLineCount, 3)
                 clip: true
                 Label {
                     id: snippetText
@@ -126,7 +126,8 @@ AbstractButton {
                     text: card.snippetReady ? card._marked(card.snippet, card.snippetMarks) : " \n \n "
                     font.family: card.family
                     font.pixelSize: 15
-                    lineHeight: 1.4
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: card.snippetLine
                     color: card.ink
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft // mirrored in right-to-left
@@ -135,7 +136,7 @@ AbstractButton {
                     objectName: "searchResultSnippetMore"
                     anchors.bottom: parent.bottom
                     anchors.right: parent.right
-                    visible: snippetText.implicitHeight > parent.height + 1
+                    visible: card.snippetLineCount > 3
                     text: "\u2026"
                     leftPadding: 6
                     font: snippetText.font
@@ -147,12 +148,13 @@ AbstractButton {
         }
     }
 
-    // Three lines of the snippet's text, as a plain text lays them out.
-    Text {
-        id: threeLines
-        visible: false
-        text: " \n \n "
+    // One line of the snippet: 1.4 times the font's height, fixed, so that
+    // rich text lays its lines out the same and three of them fit exactly.
+    FontMetrics {
+        id: snippetMetrics
         font: snippetText.font
-        lineHeight: snippetText.lineHeight
     }
+    readonly property int snippetLine: Math.ceil(snippetMetrics.height * 1.4)
+    // Rich text gives no line count; its height, in whole lines, does.
+    readonly property int snippetLineCount: Math.max(1, Math.round(snippetText.implicitHeight / snippetLine))
 }
