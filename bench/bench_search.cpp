@@ -430,13 +430,16 @@ struct StreamTiming
     qint64 hits = 0;
 };
 
-// One stream of the new path, timed to its first page and to its end.
-StreamTiming timeStream(const QString &normalized, const QString &code)
+// One stream, timed to its first page and to its end: the classic list of
+// the normalized query, or (typed given) the search screen's groups.
+StreamTiming timeStream(const QString &normalized, const QString &code, const QString &typed = QString())
 {
     StreamTiming out;
     QElapsedTimer t;
     t.start();
-    QFuture<QList<SearchResult>> f = DatabaseHelper::instance().searchStream(normalized, code);
+    QFuture<QList<SearchResult>> f = typed.isNull()
+        ? DatabaseHelper::instance().searchStream(normalized, code)
+        : DatabaseHelper::instance().searchEverything(typed, code, DatabaseHelper::SearchPath::Best, false);
     int seen = 0;
     while (!f.isFinished() || seen < f.resultCount()) {
         if (seen < f.resultCount()) {
@@ -600,34 +603,67 @@ void benchSearchPaths(const QString &databasePath, int runs)
         const QString stopWords = code == u"fa" ? QStringLiteral("\u0627\u0632 \u0628\u0647")
             : code == u"ar"                     ? QStringLiteral("\u0641\u064A \u0645\u0646")
                                                 : QStringLiteral("the of");
+        // Several words with a stop word among them: three words of the
+        // sample with a stop word in the middle, else the rare phrase's two
+        // words around one.
+        QString withStopWords;
+        for (qsizetype k = 100; k + 3 < sample.size() && withStopWords.isEmpty(); ++k) {
+            const QStringList w = sample.mid(k, 3);
+            if (w.join(u' ').contains(u'\n') || w.at(0).size() < 3 || w.at(2).size() < 3)
+                continue;
+            if (SearchService::_normalizeQuery(w.at(1), code).isEmpty()
+                && SearchService::_normalizeQuery(w.at(0), code) == w.at(0)
+                && SearchService::_normalizeQuery(w.at(2), code) == w.at(2))
+                withStopWords = w.join(u' ');
+        }
+        if (withStopWords.isEmpty() && rare.contains(u' '))
+            withStopWords = rare.section(u' ', 0, 0) + u' ' + stopWords.section(u' ', 0, 0) + u' '
+                + rare.section(u' ', 1);
         QList<Query> queries{{QStringLiteral("rare word"), rareWord}, {QStringLiteral("rare phrase"), rare},
+            {QStringLiteral("several words with stop words"), withStopWords},
             {QStringLiteral("common word"), common}, {QStringLiteral("one character"), common.first(1)},
             {QStringLiteral("two characters"), common.first(2)},
             {QStringLiteral("stop words only"), stopWords}, {QStringLiteral("three-word phrase"), phrase},
             {QStringLiteral("no hit"), QStringLiteral("qzqzqzq")}};
         if (code == u"ar")
             queries.append({QStringLiteral("vowel marks"), marked});
-        printf(
-            "-- %s (%d runs each; ms as min/median/max; old = the scan to its full list, new = the stream)\n"
-            "%-18s %7s %22s %22s %22s %9s %9s %7s %5s  %s\n",
-            qPrintable(code), runs, "query", "hits", "old: full list", "new: first 20", "new: full list",
-            "old/new20", "old/new", "+MB", "index", "same as the scan");
+        printf("-- %s (%d runs each; ms as min/median/max)\n"
+               "   scan = the classic list by scan, to its end; old = the classic list streamed (one group);\n"
+               "   new = the search screen's groups streamed (whole query, classic rule, every word), no prayer book\n"
+               "%-30s %6s %6s %20s %20s %20s %20s %20s %7s %5s  %s\n",
+            qPrintable(code), runs, "query", "old", "new", "scan: full", "old: first 20", "new: first 20",
+            "old: full", "new: full", "+MB", "index", "same as the scan (old; new)");
         auto triple = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
-            return QString::asprintf("%6.1f/%6.1f/%6.1f", v.front(), v[v.size() / 2], v.back());
+            return QString::asprintf("%5.1f/%5.1f/%6.1f", v.front(), v[v.size() / 2], v.back());
+        };
+        auto verdictOf = [](const QList<SearchResult> &got, const QList<SearchResult> &reference) {
+            if (got.size() != reference.size())
+                return QStringLiteral("%1 hits vs %2").arg(got.size()).arg(reference.size());
+            for (qsizetype i = 0; i < got.size(); ++i)
+                if (!(got.at(i) == reference.at(i)))
+                    return QStringLiteral("first difference at hit %1").arg(i);
+            return QStringLiteral("identical");
+        };
+        auto joined = [](const QFuture<QList<SearchResult>> &f) {
+            QList<SearchResult> all;
+            for (const QList<SearchResult> &batch : f.results())
+                all += batch;
+            return all;
         };
         for (const Query &q : queries) {
             if (q.typed.isEmpty()) {
-                printf("%-18s (none found in this database)\n", qPrintable(q.name));
+                printf("%-30s (none found in this database)\n", qPrintable(q.name));
                 continue;
             }
             const QString normalized = SearchService::_normalizeQuery(q.typed, code);
-            std::vector<double> scanMs, firstMs, fullMs;
+            std::vector<double> scanMs, firstMs, fullMs, groupsFirstMs, groupsFullMs;
             double peak = 0;
             bool byIndex = false;
             qint64 hits = 0;
+            qint64 groupHits = 0;
             QList<SearchResult> reference;
-            // Old and new alternate within each run, so both meet the same load.
+            // Scan, old and new alternate within each run, so all meet the same load.
             for (int r = 0; r < runs; ++r) {
                 QElapsedTimer s;
                 s.start();
@@ -637,31 +673,49 @@ void benchSearchPaths(const QString &databasePath, int runs)
                 resetPeak();
                 const int answered = SearchIndex::answeredByIndex();
                 const StreamTiming timing = timeStream(normalized, code);
-                peak = std::max(peak, procMb("VmHWM:") - before);
                 byIndex = SearchIndex::answeredByIndex() != answered;
+                const StreamTiming groups = timeStream(normalized, code, q.typed);
+                peak = std::max(peak, procMb("VmHWM:") - before);
                 firstMs.push_back(timing.firstPageMs);
                 fullMs.push_back(timing.fullMs);
+                groupsFirstMs.push_back(groups.firstPageMs);
+                groupsFullMs.push_back(groups.fullMs);
                 hits = timing.hits;
+                groupHits = groups.hits;
             }
             const QList<SearchResult> best
                 = helper.search(normalized, code, DatabaseHelper::SearchPath::Best).result();
-            QString verdict = QStringLiteral("identical");
-            if (best.size() != reference.size())
-                verdict = QStringLiteral("%1 hits vs %2").arg(best.size()).arg(reference.size());
-            else
-                for (qsizetype i = 0; i < best.size(); ++i)
-                    if (!(best.at(i) == reference.at(i))) {
-                        verdict = QStringLiteral("first difference at hit %1").arg(i);
-                        break;
-                    }
-            auto median = [](std::vector<double> v) {
-                std::sort(v.begin(), v.end());
-                return v[v.size() / 2];
+            auto everything = [&](DatabaseHelper::SearchPath path) {
+                auto f = helper.searchEverything(q.typed, code, path, false);
+                f.waitForFinished();
+                return joined(f);
             };
-            printf("%-18s %7lld %22s %22s %22s %9.1f %9.1f %7.1f %5s  %s\n", qPrintable(q.name), hits,
-                qPrintable(triple(scanMs)), qPrintable(triple(firstMs)), qPrintable(triple(fullMs)),
-                median(scanMs) / median(firstMs), median(scanMs) / median(fullMs), peak,
-                byIndex ? "yes" : "no", qPrintable(verdict));
+            const QString verdict = verdictOf(best, reference) + QStringLiteral("; ")
+                + verdictOf(everything(DatabaseHelper::SearchPath::Best),
+                    everything(DatabaseHelper::SearchPath::Scan));
+            printf("%-30s %6lld %6lld %20s %20s %20s %20s %20s %7.1f %5s  %s\n", qPrintable(q.name), hits,
+                groupHits, qPrintable(triple(scanMs)), qPrintable(triple(firstMs)),
+                qPrintable(triple(groupsFirstMs)), qPrintable(triple(fullMs)), qPrintable(triple(groupsFullMs)),
+                peak, byIndex ? "yes" : "no", qPrintable(verdict));
+        }
+        // The prayer book's topics after the index's groups (the text in
+        // memory, read by the first search).
+        {
+            const QString query = rare.isEmpty() ? common : rare;
+            QElapsedTimer p;
+            p.start();
+            auto f = helper.searchEverything(query, code, DatabaseHelper::SearchPath::Best, true);
+            f.waitForFinished();
+            const double firstMs = msSince(p);
+            p.restart();
+            auto again = helper.searchEverything(query, code, DatabaseHelper::SearchPath::Best, true);
+            again.waitForFinished();
+            qint64 topics = 0;
+            for (const SearchResult &h : joined(again))
+                topics += h.entityName == u"MafatihTopic";
+            printf("with the prayer book (\"%s\"): %.1f ms the first time (reads its text), %.1f ms after;"
+                   " %lld topics\n",
+                qPrintable(query), firstMs, msSince(p), topics);
         }
         // A newer search replacing a running one: how soon the older stops.
         QFuture<QList<SearchResult>> older
