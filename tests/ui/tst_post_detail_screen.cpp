@@ -159,13 +159,16 @@ private slots:
         QVERIFY(!shown(child(screen, "postProgress")));
     }
 
-    void missingPostKeepsProgressAndRecordsNothing()
+    // A post the content no longer holds (a history entry or bookmark from
+    // older content): the screen says so, and nothing is recorded.
+    void missingPostSaysSoAndRecordsNothing()
     {
         QQuickItem *screen = open(99);
         PostDetailController *c = controllerOf(screen);
-        QTest::qWait(200);
-        QVERIFY(c->loading());
-        QVERIFY(shown(child(screen, "postProgress")));
+        QTRY_VERIFY(c->notFound());
+        QVERIFY(!c->loading());
+        QVERIFY(!shown(child(screen, "postProgress")));
+        QVERIFY(shown(child(screen, "postNotFound")));
         RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/HomePage.qml"_s);
         QTest::qWait(100);
         QVERIFY(HistoryManager::readList(HistoryManager::kHistoryKey).isEmpty());

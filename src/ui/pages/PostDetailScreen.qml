@@ -200,6 +200,20 @@ Page {
         running: visible
     }
 
+    // A post the content no longer holds (opened from the history or a
+    // bookmark): said under the header, whose back arrow leaves.
+    Text {
+        objectName: "postNotFound"
+        visible: controller.notFound
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 560)
+        text: ContextExtension.translate("This post is no longer available.")
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        font.pixelSize: 18
+        color: screen.scheme.onSurfaceVariant
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -218,6 +232,7 @@ Page {
 
         // The search box.
         Item {
+            visible: !controller.notFound
             Layout.fillWidth: true
             implicitHeight: searchCard.height + 16
             SoftShadow {

@@ -106,11 +106,16 @@ void PostDetailController::_loadPostDetails()
     // whole of it is read.
     whenFinished(this, db.getPostOpening(m_postId, kOpeningLength),
         [this](const PostOpening &opening) { showOpening(opening); });
-    // Each step continues only while this screen exists; a post id with no
-    // post ends the loading here and the progress indicator stays.
+    // Each step continues only while this screen exists. A post id with no
+    // post (a history entry or bookmark kept from older content) ends the
+    // loading here, and the screen says the post is no longer available.
     whenFinished(this, db.getPostDetailsById(m_postId), [this](std::optional<Post> post) {
-        if (!post)
+        if (!post) {
+            m_notFound = true;
+            m_loading = false;
+            emit loadingChanged();
             return;
+        }
         const qint64 id = post->Id, category = post->CategoryId;
         // The neighbours' ids and titles only: a neighbour may be megabytes long.
         whenFinished(this, DatabaseHelper::instance().getPreviousPostLink(id, category), [this, post, id, category](std::optional<PostLink> previous) {

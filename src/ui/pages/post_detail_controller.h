@@ -37,6 +37,8 @@ class PostDetailController : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString searchQuery MEMBER m_searchQuery NOTIFY inputsChanged)
 
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // No post of this id (history or a bookmark kept from older content).
+    Q_PROPERTY(bool notFound READ notFound NOTIFY loadingChanged)
     Q_PROPERTY(QString title READ title NOTIFY postChanged)
     Q_PROPERTY(bool canCopy READ canCopy NOTIFY postChanged)
     Q_PROPERTY(bool hasAttachments READ hasAttachments NOTIFY postChanged)
@@ -62,6 +64,7 @@ public:
     ~PostDetailController() override;
 
     bool loading() const { return m_loading; }
+    bool notFound() const { return m_notFound; }
     QString title() const { return m_post ? m_post->Title : m_openingTitle; }
     bool canCopy() const { return m_post && !m_post->Body.isEmpty(); }
     bool hasAttachments() const { return !m_attachments.isEmpty(); }
@@ -131,6 +134,7 @@ private:
     QString m_searchQuery;
 
     bool m_loading = true;
+    bool m_notFound = false;
     bool m_saved = false;
     std::optional<Post> m_post;
     // What the pieces were last built from: the same inputs give the same
