@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QPromise>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 #include <unicode/casemap.h>
 #include <unicode/edits.h>
@@ -397,6 +398,24 @@ void DatabaseHelper::_runEverything(sqlite3 *db, const SearchQuery &query, const
     });
 }
 
+namespace {
+
+// The whole text of a post or book page hit, read for its snippet; none
+// when the row is gone.
+std::optional<QString> textOfHit(sqlite3 *db, const SearchResult &hit)
+{
+    const bool post = hit.entityName == u"Post";
+    const QList<Row> rows = Sql::query(db,
+        post ? QStringLiteral("SELECT Body AS t FROM Post WHERE Id = ?")
+             : QStringLiteral("SELECT Text AS t FROM BookContent WHERE Id = ?"),
+        {hit.entityId});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().value(QStringLiteral("t")).toString();
+}
+
+} // namespace
+
 QString DatabaseHelper::_snippetFor(sqlite3 *db, const SearchResult &hit, const SearchQuery &query)
 {
     if (hit.entityName == u"MafatihTopic") {
@@ -418,14 +437,8 @@ QString DatabaseHelper::_snippetFor(sqlite3 *db, const SearchResult &hit, const 
             return QString();
         return SearchSnippet::extract(rows.first().value(QStringLiteral("t")).toString(), query);
     }
-    const bool post = hit.entityName == u"Post";
-    const QList<Row> rows = Sql::query(db,
-        post ? QStringLiteral("SELECT Body AS t FROM Post WHERE Id = ?")
-             : QStringLiteral("SELECT Text AS t FROM BookContent WHERE Id = ?"),
-        {hit.entityId});
-    if (rows.isEmpty())
-        return QString();
-    return SearchSnippet::extract(rows.first().value(QStringLiteral("t")).toString(), query);
+    const std::optional<QString> text = textOfHit(db, hit);
+    return text ? SearchSnippet::extract(*text, query) : QString();
 }
 
 QList<NormalizedContent> DatabaseHelper::_searchNormalizedContent(
@@ -485,27 +498,18 @@ std::optional<SearchResult> DatabaseHelper::_processBookContent(
 
 QString DatabaseHelper::_snippetOf(sqlite3 *db, const SearchResult &hit, const QString &normalizedQuery)
 {
-    const bool post = hit.entityName == u"Post";
-    const QList<Row> rows = Sql::query(db,
-        post ? QStringLiteral("SELECT Body AS t FROM Post WHERE Id = ?")
-             : QStringLiteral("SELECT Text AS t FROM BookContent WHERE Id = ?"),
-        {hit.entityId});
-    if (rows.isEmpty())
-        return QString();
-    return _extractSnippet(rows.first().value(QStringLiteral("t")).toString(), normalizedQuery);
+    const std::optional<QString> text = textOfHit(db, hit);
+    return text ? _extractSnippet(*text, normalizedQuery) : QString();
 }
 
 QString DatabaseHelper::_extractSnippet(const QString &text, const QString &normalizedQuery)
 {
-    constexpr qsizetype kBefore = 200;
-    constexpr qsizetype kLength = 400;
-
     qsizetype p = 0; // an empty query occurs at the start
     if (!normalizedQuery.isEmpty()) {
         const LoweredText lowered = lowerWithEdits(text);
         const qsizetype found = lowered.text.indexOf(TextNormalizer::toLowerCase(normalizedQuery));
         if (found < 0)
-            return text.first(qMin(kLength, text.size()));
+            return SearchSnippet::around(text, -1);
         // The place in the text itself: the same unless a letter before it
         // lower-cased to more units, which would otherwise shift the extract
         // (or start it past the end of the text).
@@ -516,12 +520,5 @@ QString DatabaseHelper::_extractSnippet(const QString &text, const QString &norm
         if (U_FAILURE(status))
             p = qMin(found, text.size());
     }
-    const qsizetype start = qMax<qsizetype>(p - kBefore, 0);
-    const qsizetype end = qMin(start + kLength, text.size());
-    QString snippet = text.sliced(start, end - start);
-    if (p - kBefore > 0)
-        snippet.prepend(QStringLiteral("..."));
-    if (end < text.size())
-        snippet.append(QStringLiteral("..."));
-    return snippet;
+    return SearchSnippet::around(text, p);
 }

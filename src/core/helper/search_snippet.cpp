@@ -79,12 +79,17 @@ QString SearchSnippet::extract(const QString &text, const SearchQuery &query)
             }
         }
     }
-    if (p < 0)
+    return around(text, p);
+}
+
+QString SearchSnippet::around(const QString &text, qsizetype at)
+{
+    if (at < 0)
         return text.first(qMin(kLength, text.size()));
-    const qsizetype start = qMax<qsizetype>(p - kBefore, 0);
+    const qsizetype start = qMax<qsizetype>(at - kBefore, 0);
     const qsizetype end = qMin(start + kLength, text.size());
     QString snippet = text.sliced(start, end - start);
-    if (p - kBefore > 0)
+    if (at - kBefore > 0)
         snippet.prepend(QStringLiteral("..."));
     if (end < text.size())
         snippet.append(QStringLiteral("..."));

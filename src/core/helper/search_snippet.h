@@ -18,6 +18,9 @@ public:
     // what follows, with "..." where it was cut; the text's beginning when
     // none occurs.
     static QString extract(const QString &text, const SearchQuery &query);
+    // The extract around place `at` of `text` (the same cut as extract()),
+    // or the text's beginning when `at` is negative.
+    static QString around(const QString &text, qsizetype at);
 
     // The ranges (start, end) of `snippet` that hold the query's marked
     // texts (SearchQuery::marked()), vowel marks of their last letter
