@@ -14,7 +14,7 @@ bash scripts/deps.sh --fuzz
 seconds="${1:-60}"; shift || true
 targets=("$@")
 [ "${#targets[@]}" -eq 0 ] && targets=(fuzz_feed fuzz_styled_text fuzz_state_json fuzz_preferences fuzz_search fuzz_links
-  fuzz_book_lists)
+  fuzz_book_lists fuzz_search_index)
 run=()
 [ -n "${VELORIN_NICE:-}" ] && run=(nice -n "$VELORIN_NICE")
 dir=build-fuzz
