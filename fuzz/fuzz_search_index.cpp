@@ -36,7 +36,8 @@ public:
             DatabaseHelper::_runEverything(
                 db, SearchQuery::fold(typed, code), code, path, false, 0, {}, each);
         else
-            DatabaseHelper::_runSearch(db, SearchService::_normalizeQuery(typed, code), code, path, 0, {}, each);
+            DatabaseHelper::_runSearch(
+                db, SearchService::_normalizeQuery(typed, code), code, path, 0, {}, each);
     }
 };
 
@@ -46,13 +47,13 @@ namespace {
 constexpr int kPieceBytes = 40;
 constexpr int kOverlap = 8;
 
-const QStringList kWords = {QStringLiteral("alpha"), QStringLiteral("bravo"), QStringLiteral("charlie"),
-    QStringLiteral("delta"), QStringLiteral("echo"), QStringLiteral("foxtrot"), QStringLiteral("golf"),
-    QStringLiteral("hotel"), QStringLiteral("india"), QStringLiteral("juliet"), QStringLiteral("kilo"),
-    QStringLiteral("lima")};
-const QStringList kPersianWords = {QStringLiteral("\u06A9\u062A\u0627\u0628"),
-    QStringLiteral("\u0646\u0645\u0627\u0632"), QStringLiteral("\u062F\u0639\u0627\u06CC"),
-    QStringLiteral("\u0631\u0648\u0632\u0647")};
+const QStringList kWords
+    = {QStringLiteral("alpha"), QStringLiteral("bravo"), QStringLiteral("charlie"), QStringLiteral("delta"),
+        QStringLiteral("echo"), QStringLiteral("foxtrot"), QStringLiteral("golf"), QStringLiteral("hotel"),
+        QStringLiteral("india"), QStringLiteral("juliet"), QStringLiteral("kilo"), QStringLiteral("lima")};
+const QStringList kPersianWords
+    = {QStringLiteral("\u06A9\u062A\u0627\u0628"), QStringLiteral("\u0646\u0645\u0627\u0632"),
+        QStringLiteral("\u062F\u0639\u0627\u06CC"), QStringLiteral("\u0631\u0648\u0632\u0647")};
 
 // Row i of a language: the words whose turn it is (each in about a fifth
 // of the rows), each with two fillers that no other row holds.
@@ -61,7 +62,8 @@ QString rowText(const QStringList &words, int i)
     QStringList parts;
     for (qsizetype k = 0; k < words.size(); ++k)
         if ((i + 2 * k) % 5 == 0 || (i * k) % 11 == 1)
-            parts << words.at(k) << QStringLiteral("f%1").arg(i * 100 + k) << QStringLiteral("g%1").arg(i * 100 + k);
+            parts << words.at(k) << QStringLiteral("f%1").arg(i * 100 + k)
+                  << QStringLiteral("g%1").arg(i * 100 + k);
     return parts.join(u' ');
 }
 
@@ -98,11 +100,10 @@ QList<SearchResult> run(const Query &q, DatabaseHelper::SearchPath path, bool *f
     QList<SearchResult> hits;
     *failed = false;
     try {
-        DatabaseSearchProbe::run(g_content, q.typed, q.code, q.everything, path,
-            [&hits](SearchResult &&hit) {
-                hits.append(std::move(hit));
-                return true;
-            });
+        DatabaseSearchProbe::run(g_content, q.typed, q.code, q.everything, path, [&hits](SearchResult &&hit) {
+            hits.append(std::move(hit));
+            return true;
+        });
     } catch (...) {
         *failed = true;
         hits.clear();
@@ -164,8 +165,8 @@ QByteArray damaged(FuzzInput &in)
     QByteArray bytes = g_fixture->pristine;
     while (!in.empty() && !bytes.isEmpty()) {
         const uint8_t op = in.byte() % 5;
-        const qsizetype at = qsizetype((uint32_t(in.byte()) << 16 | uint32_t(in.byte()) << 8 | in.byte())
-            % uint32_t(bytes.size()));
+        const qsizetype at = qsizetype(
+            (uint32_t(in.byte()) << 16 | uint32_t(in.byte()) << 8 | in.byte()) % uint32_t(bytes.size()));
         switch (op) {
         case 0: // one byte flipped
             bytes[at] = char(bytes.at(at) ^ char(in.byte() | 1));
@@ -207,7 +208,9 @@ QString createContent(const QString &path)
     QStringList rows;
     int id = 0;
     for (int i = 1; i <= 24; ++i)
-        rows << QStringLiteral("(%1, 1, 'Post', '%2', '2024-03-05', NULL, 3)").arg(++id).arg(rowText(kWords, i));
+        rows << QStringLiteral("(%1, 1, 'Post', '%2', '2024-03-05', NULL, 3)")
+                    .arg(++id)
+                    .arg(rowText(kWords, i));
     for (int i = 1; i <= 8; ++i)
         rows << QStringLiteral("(%1, 2, 'Post', '%2', '2024-03-05', NULL, 1)")
                     .arg(++id)
@@ -317,8 +320,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ConsoleLog::Capture log;
     const bool behindTheBack = in.byte() & 1;
     // One more query, of the fixture's letters and the wildcards.
-    static const QString letters = QStringLiteral("abcdefghijklmnoprt f0123456789_%")
-        + kPersianWords.join(QString());
+    static const QString letters
+        = QStringLiteral("abcdefghijklmnoprt f0123456789_%") + kPersianWords.join(QString());
     Query extra{QString(), QStringLiteral("en"), false};
     const QByteArray drawn = in.bytes(16);
     for (const char c : drawn)

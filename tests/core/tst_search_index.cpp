@@ -125,6 +125,15 @@ const QStringList kMatrixWords = {u"alpha"_s, u"bravo"_s, u"charlie"_s, u"delta"
     u"foxtrot"_s, u"golf"_s, u"hotel"_s, u"india"_s, u"juliet"_s, u"kilo"_s, u"lima"_s, u"mike"_s,
     u"november"_s, u"oscar"_s, u"papa"_s, u"quebec"_s, u"romeo"_s, u"sierra"_s};
 
+QString matrixText(int i)
+{
+    QStringList words;
+    for (int k = 0; k < kMatrixWords.size(); ++k)
+        if ((i + k * k) % 4 == 0)
+            words << kMatrixWords.at(k) << u"filler%1"_s.arg(i * 100 + k);
+    return words.join(u' ');
+}
+
 QString matrixRows()
 {
     QString sql = FixtureDatabase::languages()
@@ -132,15 +141,21 @@ QString matrixRows()
           u" Publish, LanguageId, Flags) VALUES (1, 'T', 7, 'B', '2024-03-05', NULL, 1, 0, 1, 3, 0);"
           u"INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn,"
           u" LanguageId) VALUES "_s;
-    for (int i = 1; i <= 30; ++i) {
-        QStringList words;
-        for (int k = 0; k < kMatrixWords.size(); ++k)
-            if ((i + k * k) % 4 == 0)
-                words << kMatrixWords.at(k) << u"filler%1"_s.arg(i * 100 + k);
-        sql += u"(%1, 1, 'Post', '%2', '2024-03-05', NULL, 3)%3"_s.arg(i).arg(words.join(u' ')).arg(
+    for (int i = 1; i <= 30; ++i)
+        sql += u"(%1, 1, 'Post', '%2', '2024-03-05', NULL, 3)%3"_s.arg(i).arg(matrixText(i)).arg(
             i == 30 ? u";"_s : u","_s);
-    }
     return sql;
+}
+
+// The matrix's words, and stretches of its texts longer than the overlap
+// the damage tests set (8) that lie across the first cut (64 bytes): a
+// match that no single piece holds.
+QStringList matrixQueries()
+{
+    QStringList queries = kMatrixWords;
+    for (int i : {4, 7, 8})
+        queries << matrixText(i).mid(48, 24);
+    return queries;
 }
 
 // Runs `sql` on the side database behind the search's back.
@@ -702,6 +717,10 @@ private slots:
         QTest::newRow("row count zeroed") << u"UPDATE meta SET value = 0 WHERE key = 'rows_3'"_s << 0;
         QTest::newRow("FTS table emptied") << u"INSERT INTO tri_3 (tri_3) VALUES ('delete-all')"_s << 0;
         QTest::newRow("negative lengths") << u"UPDATE piece_3 SET length = -7 WHERE start IS NOT NULL"_s << 0;
+        // The settings the search reads beside the tables: a larger overlap
+        // has a long match looked for inside one piece.
+        QTest::newRow("overlap raised") << u"UPDATE meta SET value = 64 WHERE key = 'overlap'"_s << 0;
+        QTest::newRow("usable cleared") << u"UPDATE meta SET value = 0 WHERE key = 'usable'"_s << 0;
     }
     void damagedIndexMatrix()
     {
@@ -713,9 +732,10 @@ private slots:
         buildIndex();
         QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
         QHash<QString, QList<SearchResult>> scan;
-        for (const QString &word : kMatrixWords) {
-            scan.insert(word, search(word, u"en"_s, DatabaseHelper::SearchPath::Scan));
-            QVERIFY2(!scan.value(word).isEmpty() && scan.value(word).size() < 30, qPrintable(word));
+        const QStringList queries = matrixQueries();
+        for (const QString &query : queries) {
+            scan.insert(query, search(query, u"en"_s, DatabaseHelper::SearchPath::Scan));
+            QVERIFY2(!scan.value(query).isEmpty() && scan.value(query).size() < 30, qPrintable(query));
         }
 
         // As if the program had ended and started again over a damaged file.
@@ -731,10 +751,12 @@ private slots:
         QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
         QVERIFY2(log.countStartingWith(u"Search index: "_s) >= 1, "the damage went unnoticed");
         const int before = SearchIndex::answeredByIndex();
-        for (const QString &word : kMatrixWords)
-            QCOMPARE(firstDifference(search(word, u"en"_s, DatabaseHelper::SearchPath::Best), scan.value(word)),
-                QString());
-        QCOMPARE(SearchIndex::answeredByIndex(), before + int(kMatrixWords.size()));
+        for (const QString &query : queries) {
+            const QList<SearchResult> best = search(query, u"en"_s, DatabaseHelper::SearchPath::Best);
+            const QString difference = firstDifference(best, scan.value(query));
+            QVERIFY2(difference.isEmpty(), qPrintable(query + u": "_s + difference));
+        }
+        QCOMPARE(SearchIndex::answeredByIndex(), before + int(queries.size()));
     }
 
     // A piece out of range found while answering: that query is answered

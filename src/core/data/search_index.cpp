@@ -43,7 +43,7 @@ constexpr double kMaxCandidateShare = 0.3;
 constexpr int kTrigramsLooked = 6;
 constexpr int kRowsPerTransaction = 1000;
 // The layout of the side database; an index of another layout is rebuilt.
-constexpr int kFormat = 4;
+constexpr int kFormat = 5;
 // Pages of the index merged in one step after the texts are in: small
 // enough that progress moves and a stop is seen between two steps.
 constexpr int kMergePages = 200;
@@ -309,14 +309,18 @@ QList<qint64> languagesOf(sqlite3 *side)
     return languages;
 }
 
-// A checksum of everything a search reads from the index: every piece row
-// and every (trigram, entry) pair of every language. Stored when built and
-// compared when the index is opened again, it catches damage that SQLite's
-// and FTS5's own checks pass (a changed entry number in a posting list, a
-// removed piece row).
+// A checksum of everything a search reads from the index: the meta rows
+// (but the checksum itself and the mark of a complete build), every piece
+// row and every (trigram, entry) pair of every language. Stored when built
+// and compared when the index is opened again, it catches damage that
+// SQLite's and FTS5's own checks pass (a changed entry number in a posting
+// list, a removed piece row, a larger overlap that has a long match looked
+// for inside one piece).
 QString checksumOf(sqlite3 *side)
 {
     Checksum sum;
+    addRows(sum, side,
+        QStringLiteral("SELECT key, value FROM meta WHERE key NOT IN ('checksum', 'complete') ORDER BY key"));
     for (const qint64 language : languagesOf(side)) {
         sum.add(language);
         addRows(sum, side, QStringLiteral("SELECT c, id, start, length FROM piece_%1 ORDER BY c").arg(language));
@@ -639,11 +643,14 @@ void SearchIndex::build(const QString &contentPath, QThread::Priority priority)
                            "CREATE TABLE meta (key TEXT PRIMARY KEY, value);"));
         const Filled filled = fill(content.db, side.db);
         merge(side.db, filled.languages);
+        // The settings first: the checksum covers them too.
         Sql::query(side.db,
-            QStringLiteral(
-                "INSERT INTO meta (key, value) VALUES ('version', ?), ('usable', ?), ('format', ?),"
-                " ('overlap', ?), ('checksum', ?), ('complete', '1')"),
-            {version, filled.usable ? 1 : 0, kFormat, filled.overlap, checksumOf(side.db)});
+            QStringLiteral("INSERT INTO meta (key, value) VALUES ('version', ?), ('usable', ?), ('format', ?),"
+                           " ('overlap', ?)"),
+            {version, filled.usable ? 1 : 0, kFormat, filled.overlap});
+        Sql::query(side.db,
+            QStringLiteral("INSERT INTO meta (key, value) VALUES ('checksum', ?), ('complete', '1')"),
+            {checksumOf(side.db)});
         side.close();
         if (m_stop)
             throw AppError(QStringLiteral("stopped"));
