@@ -24,6 +24,11 @@ want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 FUZZ_PKGS=(clang libclang-rt-dev)
 if [ "${1:-}" = "--tests" ]; then want+=("${TEST_PKGS[@]}"); fi
 if [ "${1:-}" = "--fuzz" ]; then want+=("${TEST_PKGS[@]}" "${FUZZ_PKGS[@]}"); fi
+# The soak run (scripts/soak.sh): a real X server driven by keys and
+# clicks, a keyboard layout for Persian typing, its screen reader (built
+# against Xlib), and a network namespace of its own.
+SOAK_PKGS=(xvfb xauth xdotool x11-xkb-utils x11-apps libx11-dev iproute2 util-linux python3)
+if [ "${1:-}" = "--soak" ]; then want+=("${SOAK_PKGS[@]}"); fi
 
 missing=()
 for p in "${want[@]}"; do
