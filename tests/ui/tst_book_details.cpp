@@ -158,7 +158,7 @@ class TestBookDetails : public QObject
     static double anchorShare(QQuickItem *page, const QString &key)
     {
         QVariant y;
-        QMetaObject::invokeMethod(page, "_anchorViewY", Q_RETURN_ARG(QVariant, y), Q_ARG(QVariant, key));
+        QMetaObject::invokeMethod(text(page), "anchorViewY", Q_RETURN_ARG(QVariant, y), Q_ARG(QVariant, key));
         return y.toDouble() < 0 ? -1 : y.toDouble() / text(page)->height();
     }
     // At `share` of the view's height, or above it with the text at its top.

@@ -2,12 +2,14 @@
 // the copy, back to top, the history entry and its restore, failures, the
 // translation switch and the keyboard.
 #include "app_startup.h"
+#include "app_theme.h"
 #include "config/preferences.h"
 #include "fixture_database.h"
 #include "helper/console_log.h"
 #include "l10n/localization_scope.h"
 #include "locale_provider.h"
 #include "pages/mafatih_content_controller.h"
+#include "pages/post_detail_controller.h"
 #include "root_window.h"
 #include "services/history_manager.h"
 #include "test_env.h"
@@ -18,6 +20,10 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
@@ -73,11 +79,13 @@ class TestMafatihContent : public QObject
     QQuickWindow *window = nullptr;
 
     // Opens the reader above a first screen, as the sections page does.
-    QQuickItem *open(int topicId, double scroll = 0)
+    QQuickItem *open(int topicId, double scroll = 0, const QString &query = QString())
     {
         RootWindow::showScreen(window, u"qrc:/qt/qml/Velorin/HomePage.qml"_s);
-        const QVariantMap inputs{
+        QVariantMap inputs{
             {u"topicId"_s, topicId}, {u"pageType"_s, u"Mafatih"_s}, {u"initialScrollPosition"_s, scroll}};
+        if (!query.isEmpty())
+            inputs.insert(u"searchQuery"_s, query);
         QJSValue stack = engine->toScriptValue(static_cast<QObject *>(RootWindow::stack(window)));
         QJSValue pushed = stack.property(u"push"_s).callWithInstance(stack,
             {QJSValue(u"qrc:/qt/qml/Velorin/MafatihContentPage.qml"_s), engine->toScriptValue(inputs)});
@@ -126,15 +134,39 @@ class TestMafatihContent : public QObject
         QMetaObject::invokeMethod(page, "measuredOffset", Q_RETURN_ARG(QVariant, offset));
         return offset.toDouble();
     }
-    // The lines (and translations) laid out, in row order.
-    static QList<QQuickItem *> rowsOf(QQuickItem *page)
+    // The paragraphs laid out (a line, or a translation), in order.
+    static QList<QQuickItem *> paragraphsOf(QQuickItem *page)
     {
-        QList<QQuickItem *> rows = children(list(page), u"mafatihRow"_s);
-        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) {
+        QList<QQuickItem *> edits;
+        for (QQuickItem *e : children(list(page), u"styledTextEdit"_s))
+            if (e->isVisible() && e->parentItem()->property("index").toInt() >= 0)
+                edits.append(e);
+        std::sort(edits.begin(), edits.end(), [](QQuickItem *a, QQuickItem *b) {
             return a->parentItem()->property("index").toInt() < b->parentItem()->property("index").toInt();
         });
-        return rows;
+        return edits;
     }
+    // Paragraph `index`, when laid out.
+    static QQuickItem *paragraph(QQuickItem *page, int index)
+    {
+        for (QQuickItem *e : paragraphsOf(page))
+            if (e->parentItem()->property("index").toInt() == index)
+                return e;
+        return nullptr;
+    }
+    static QTextDocument *documentOf(QQuickItem *edit)
+    {
+        return edit->property("textDocument").value<QQuickTextDocument *>()->textDocument();
+    }
+    static QString plainText(QQuickItem *edit) { return documentOf(edit)->toPlainText(); }
+    // The look of a paragraph's first character and of its block.
+    static QTextCharFormat charFormatOf(QQuickItem *edit)
+    {
+        QTextCursor c(documentOf(edit));
+        c.setPosition(1);
+        return c.charFormat();
+    }
+    static QTextBlockFormat blockFormatOf(QQuickItem *edit) { return documentOf(edit)->begin().blockFormat(); }
 
 private slots:
     void initTestCase() { AppStartup::prepare(); }
@@ -182,13 +214,15 @@ private slots:
         QVERIFY(!shown(child(page, u"mafatihContentProgress"_s)));
     }
 
+    // Topic 11: a highlighted line without a translation, a line whose
+    // translation is empty, a line with its translation.
     void rowsByKindWithTranslations()
     {
         QQuickItem *page = open(11);
         QVERIFY(page);
-        QTRY_COMPARE(rowsOf(page).size(), 3);
-        const QList<QQuickItem *> rows = rowsOf(page);
-        const double base = page->property("baseSize").toDouble();
+        QTRY_COMPARE(paragraphsOf(page).size(), 4);
+        const QList<QQuickItem *> paragraphs = paragraphsOf(page);
+        const double base = AppTheme::instance()->current().textTheme.bodyMedium.pixelSize();
         const auto role = [page](const QString &name) {
             return QQmlExpression(qmlContext(page), page, u"scheme."_s + name).evaluate().value<QColor>();
         };
@@ -197,29 +231,33 @@ private slots:
         QVERIFY(primary.isValid() && primary != onSurface);
         struct Expect
         {
+            QString text;
             double size;
+            QString family; // "" for the body face
             QColor color;
-            bool translation;
         };
-        const QList<Expect> expected{
-            {base, primary, false}, {base + 2, onSurface, true}, {base + 2, onSurface, true}};
-        for (int i = 0; i < rows.size(); ++i) {
-            QQuickItem *line = child(rows[i], u"mafatihLine"_s);
-            QQuickItem *translation = child(rows[i], u"mafatihTranslation"_s);
-            QCOMPARE(line->property("font").value<QFont>().pixelSize(), qRound(expected[i].size));
-            QCOMPARE(line->property("font").value<QFont>().family(), u"Amiri"_s);
-            QCOMPARE(line->property("color").value<QColor>(), expected[i].color);
-            QCOMPARE(shown(translation), expected[i].translation);
-            if (expected[i].translation) {
-                // 8 px below its line, at 70 % opacity.
-                QCOMPARE(translation->y() - (line->y() + line->height()), 8.0);
-                QCOMPARE(qRound(translation->property("color").value<QColor>().alphaF() * 100), 70);
-            }
+        QColor translation = onSurface;
+        translation.setAlphaF(0.7f);
+        const QList<Expect> expected{{u"بِسْمِ اللَّهِ"_s, base, u"Amiri"_s, primary},
+            {u"Line two"_s, base + 2, u"Amiri"_s, onSurface}, {u"Line three"_s, base + 2, u"Amiri"_s, onSurface},
+            {u"Translation three"_s, base, QString(), translation}};
+        for (int i = 0; i < paragraphs.size(); ++i) {
+            const QTextCharFormat f = charFormatOf(paragraphs[i]);
+            QCOMPARE(plainText(paragraphs[i]), expected[i].text);
+            QCOMPARE(f.property(QTextFormat::FontPixelSize).toInt(), qRound(expected[i].size));
+            QCOMPARE(f.fontFamilies().toStringList().value(0), expected[i].family);
+            QCOMPARE(f.foreground().color().rgba(), expected[i].color.rgba());
         }
-        // The empty translation is an empty line of its own height.
-        QQuickItem *empty = child(rows[1], u"mafatihTranslation"_s);
-        QCOMPARE(empty->property("text").toString(), QString());
-        QVERIFY(empty->height() > 0);
+        // Rows stand 16 px apart above and below; a translation 8 px under
+        // its line; the empty translation is the room of an empty line.
+        QCOMPARE(blockFormatOf(paragraphs[0]).topMargin(), 16.0);
+        QCOMPARE(blockFormatOf(paragraphs[0]).bottomMargin(), 16.0);
+        QVERIFY(blockFormatOf(paragraphs[1]).bottomMargin() > 16.0 + 8.0 + 10.0);
+        QCOMPARE(blockFormatOf(paragraphs[2]).bottomMargin(), 0.0);
+        QCOMPARE(blockFormatOf(paragraphs[3]).topMargin(), 8.0);
+        QCOMPARE(blockFormatOf(paragraphs[3]).bottomMargin(), 16.0);
+        // Lines keep room for their vowel marks.
+        QCOMPARE(blockFormatOf(paragraphs[1]).lineHeight(), 125.0);
     }
 
     void copiesTheFullText()
@@ -257,6 +295,55 @@ private slots:
     {
         QFETCH(QList<MafatihContent>, rows);
         QTEST(MafatihContentController::fullText(MafatihTopic{1, u"T"_s, 1, 1, 1}, rows), "expected");
+    }
+
+    // The paragraphs of a topic: a line, then its translation when shown
+    // and not empty; an empty one is room under its line.
+    void topicParagraphs_data()
+    {
+        QTest::addColumn<QList<MafatihContent>>("rows");
+        QTest::addColumn<bool>("translations");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<bool>>("emptyAfter");
+        const auto row = [](const QString &text, std::optional<QString> translation, qint64 type = 0) {
+            MafatihContent c;
+            c.Text = text;
+            c.Translate = std::move(translation);
+            c.Type = type;
+            return c;
+        };
+        QTest::newRow("line and translation") << QList{row(u"a"_s, u"b"_s)} << true << u"a\nb"_s
+                                              << QList<bool>{false, false};
+        QTest::newRow("translations hidden") << QList{row(u"a"_s, u"b"_s), row(u"c"_s, u""_s)} << false
+                                             << u"a\nc"_s << QList<bool>{false, false};
+        QTest::newRow("empty and absent translations")
+            << QList{row(u"a"_s, u""_s), row(u"c"_s, std::nullopt)} << true << u"a\nc"_s
+            << QList<bool>{true, false};
+        QTest::newRow("a line feed inside a line") << QList{row(u"a\nb"_s, u"c"_s)} << true << u"a\nb\nc"_s
+                                                   << QList<bool>{false, false, false};
+        QTest::newRow("no rows") << QList<MafatihContent>{} << true << QString() << QList<bool>{};
+    }
+    void topicParagraphs()
+    {
+        QFETCH(QList<MafatihContent>, rows);
+        QFETCH(bool, translations);
+        QFETCH(QString, text);
+        QFETCH(QList<bool>, emptyAfter);
+        const auto topic = MafatihText::make(rows, translations);
+        QCOMPARE(topic->text->text, text);
+        QCOMPARE(topic->emptyTranslationAfter, emptyAfter);
+        const MafatihParagraphs paragraphs(topic, PostDetailController::currentStyleTheme());
+        QCOMPARE(paragraphs.count(), int(emptyAfter.size()));
+        QStringList texts;
+        for (int i = 0; i < paragraphs.count(); ++i)
+            texts.append(paragraphs.text(i));
+        QCOMPARE(texts.join(u'\n'), text);
+        // A row's first paragraph has the row's room above it, its last
+        // the room below.
+        if (paragraphs.count() > 0) {
+            QCOMPARE(paragraphs.spacing(0).above, MafatihParagraphs::kRowSpace);
+            QVERIFY(paragraphs.spacing(paragraphs.count() - 1).below >= MafatihParagraphs::kRowSpace);
+        }
     }
 
     void backToTopAboveThreeHundred_data()
@@ -331,8 +418,9 @@ private slots:
         // Started, and ended once the view settled (slow builds take long).
         QTRY_COMPARE_WITH_TIMEOUT(animating.size(), 2, kSlow);
         QVERIFY(!page->property("scrolling").toBool());
-        QCOMPARE(offsetOf(page), position);
-        QCOMPARE(controllerOf(page)->lastScrollOffset(), position);
+        // On the same pixel (the list may place a row a fraction of one off).
+        QVERIFY2(qAbs(offsetOf(page) - position) <= 0.5, qPrintable(QString::number(offsetOf(page))));
+        QCOMPARE(controllerOf(page)->lastScrollOffset(), offsetOf(page));
     }
 
     // A far place in a long topic comes back exactly: the same row at the
@@ -394,8 +482,83 @@ private slots:
         QVERIFY(!again->property("scrolling").toBool());
         QQuickItem *l2 = list(again);
         QCOMPARE(topRow(l2), row);
-        QCOMPARE(l2->property("contentY").toDouble() - itemAt(l2, row)->y(), into);
-        QCOMPARE(controllerOf(again)->lastScrollOffset(), saved);
+        const double intoAgain = l2->property("contentY").toDouble() - itemAt(l2, row)->y();
+        QVERIFY2(qAbs(intoAgain - into) <= 0.5, qPrintable(QString::number(intoAgain)));
+        QVERIFY(qAbs(controllerOf(again)->lastScrollOffset() - saved) <= 0.5);
+    }
+
+    // The search in the topic's text, typed in its box or carried from the
+    // prayer-book search: every match in the lines and the translations is
+    // marked, the current one is brought into view, F3 and Shift+F3 step
+    // round, Escape clears.
+    void searchesTheTopic_data()
+    {
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("typed in the box") << false;
+        QTest::newRow("carried from the prayer-book search") << true;
+    }
+    void searchesTheTopic()
+    {
+        QFETCH(bool, carried);
+        const QString query = u"سطر 70"_s;
+        QQuickItem *page = open(13, 0, carried ? query : QString());
+        QVERIFY(page && settled());
+        MafatihContentController *c = controllerOf(page);
+        QTRY_VERIFY(c->loaded());
+        QQuickItem *field = page->property("searchBar").value<QQuickItem *>()->property("field").value<QQuickItem *>();
+        if (!carried) {
+            QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+            QTRY_VERIFY(field->hasActiveFocus());
+            field->setProperty("text", query);
+        }
+        QCOMPARE(field->property("text").toString(), query);
+        // Line 70 and its translation ("ترجمه‌ی سطر 70"); not line 7.
+        QTRY_COMPARE(c->matchCount(), 2);
+        QCOMPARE(c->currentMatch(), 0);
+        const auto anchorInView = [page](int index) {
+            QQuickItem *view = list(page);
+            QVariant y;
+            QMetaObject::invokeMethod(view, "anchorViewY", Q_RETURN_ARG(QVariant, y),
+                Q_ARG(QVariant, controllerOf(page)->highlightKey(index)));
+            return y.toDouble();
+        };
+        // The current match is brought to 30 % of the view's height.
+        QTRY_VERIFY2(qAbs(anchorInView(0) - list(page)->height() * 0.3) < 2,
+            qPrintable(QString::number(anchorInView(0))));
+        // Line 70 is paragraph 138, its translation 139: both marked, the
+        // current one solid.
+        QQuickItem *line = paragraph(page, 138);
+        QQuickItem *translation = paragraph(page, 139);
+        QVERIFY(line && translation);
+        const auto backgroundAt = [](QQuickItem *edit, int at) {
+            QTextCursor cursor(documentOf(edit));
+            cursor.setPosition(at + 1);
+            const QBrush brush = cursor.charFormat().background();
+            return brush.style() == Qt::NoBrush ? QColor(Qt::transparent) : brush.color();
+        };
+        const int inLine = plainText(line).indexOf(query);
+        const int inTranslation = plainText(translation).indexOf(query);
+        QVERIFY(inLine >= 0 && inTranslation >= 0);
+        const QColor current = backgroundAt(line, inLine);
+        const QColor other = backgroundAt(translation, inTranslation);
+        QVERIFY(current.alpha() > 0 && other.alpha() > 0 && current != other);
+        QCOMPARE(backgroundAt(line, int(plainText(line).size()) - 1).alpha(), 0);
+        QCOMPARE(page->findChild<QQuickItem *>(u"matchCounter"_s)->property("text").toString(), u"1/2"_s);
+
+        QTest::keyClick(window, Qt::Key_F3);
+        QTRY_COMPARE(c->currentMatch(), 1);
+        QTRY_COMPARE(backgroundAt(translation, inTranslation), current);
+        QTest::keyClick(window, Qt::Key_F3);
+        QTRY_COMPARE(c->currentMatch(), 0);
+        QTest::keyClick(window, Qt::Key_F3, Qt::ShiftModifier);
+        QTRY_COMPARE(c->currentMatch(), 1);
+
+        // Escape in the box clears the search and its marks.
+        field->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(c->matchCount(), 0);
+        QCOMPARE(c->query(), QString());
+        QTRY_COMPARE(backgroundAt(translation, inTranslation).alpha(), 0);
     }
 
     void nextReplacesThePage()
@@ -458,9 +621,9 @@ private slots:
         QVERIFY(page);
         MafatihContentController *c = controllerOf(page);
         QTRY_VERIFY(c->loaded());
-        QCOMPARE(c->rows()->rowCount(), 80);
-        QCOMPARE(c->selectionRows()->rowCount(), 160);
-        QCOMPARE(list(page)->property("count").toInt(), 80);
+        QCOMPARE(c->rows().size(), 80);
+        // A line and its translation each.
+        QCOMPARE(list(page)->property("count").toInt(), 160);
         QVERIFY(c->_generateFullText().endsWith(
             u"سطر 80 از دعایی بلند\nترجمه‌ی سطر 80\n\n"_s));
     }
@@ -500,19 +663,17 @@ private slots:
         QQuickItem *page = open(20);
         QVERIFY(page);
         const QString full = controllerOf(page)->_generateFullText();
-        QTRY_COMPARE(rowsOf(page).size(), 1);
-        QVERIFY(shown(child(rowsOf(page).first(), u"mafatihTranslation"_s)));
+        QTRY_COMPARE(paragraphsOf(page).size(), 2);
         click(child(page, u"translationToggle"_s));
         QVERIFY(!controllerOf(page)->showTranslations());
-        QVERIFY(!shown(child(rowsOf(page).first(), u"mafatihTranslation"_s)));
+        QTRY_COMPARE(paragraphsOf(page).size(), 1);
         QCOMPARE(controllerOf(page)->_generateFullText(), full);
         QCOMPARE(Preferences::value(MafatihContentController::kShowTranslationsKey).toBool(), false);
 
         QQuickItem *again = open(20);
         QVERIFY(again);
         QVERIFY(!controllerOf(again)->showTranslations());
-        QTRY_COMPARE(rowsOf(again).size(), 1);
-        QVERIFY(!shown(child(rowsOf(again).first(), u"mafatihTranslation"_s)));
+        QTRY_COMPARE(paragraphsOf(again).size(), 1);
     }
 
     // One selection runs across rows: from the middle of a line down to
@@ -529,10 +690,11 @@ private slots:
         QFETCH(QString, how);
         QQuickItem *page = open(13);
         QVERIFY(page && settled());
-        QTRY_VERIFY(rowsOf(page).size() >= 4);
-        const QList<QQuickItem *> rows = rowsOf(page);
-        const auto edit
-            = [&](int row, const char *name) { return child(rows[row], QString::fromLatin1(name)); };
+        // Each row is a line and its translation.
+        QTRY_VERIFY(paragraphsOf(page).size() >= 8);
+        const auto edit = [&](int row, const char *name) {
+            return paragraph(page, 2 * row + (qstrcmp(name, "mafatihTranslation") == 0 ? 1 : 0));
+        };
         // A point inside the text of an edit (window coordinates, whole
         // pixels) and the place in its text that point stands for.
         const auto pointIn = [](QQuickItem *e, int at, int *offset) {
@@ -559,8 +721,7 @@ private slots:
         };
         QTRY_VERIFY(still());
         QVERIFY(from > 0 && to > 0);
-        const auto text
-            = [&](int row, const char *name) { return edit(row, name)->property("text").toString(); };
+        const auto text = [&](int row, const char *name) { return plainText(edit(row, name)); };
         const QString expected = text(1, "mafatihLine").mid(from) + u'\n' + text(1, "mafatihTranslation")
             + u'\n' + text(2, "mafatihLine") + u'\n' + text(2, "mafatihTranslation") + u'\n'
             + text(3, "mafatihLine") + u'\n' + text(3, "mafatihTranslation").left(to);
@@ -597,26 +758,30 @@ private slots:
     {
         QQuickItem *page = open(11);
         QVERIFY(page && settled());
-        QTRY_COMPARE(rowsOf(page).size(), 3);
+        QTRY_COMPARE(paragraphsOf(page).size(), 4);
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(
             QGuiApplication::clipboard()->text(), u"بِسْمِ اللَّهِ\nLine two\nLine three\nTranslation three"_s);
 
+        // Hidden translations: the paragraphs are new, and so is the selection.
         click(child(page, u"translationToggle"_s));
-        QQuickItem *line = child(rowsOf(page).at(2), u"mafatihLine"_s);
+        QTRY_COMPARE(paragraphsOf(page).size(), 3);
+        QVERIFY(!page->property("selection").value<QObject *>()->property("hasSelection").toBool());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QQuickItem *line = paragraphsOf(page).at(2);
         QTest::mouseClick(
             window, Qt::RightButton, {}, line->mapToScene(QPointF(line->width() / 2, 4)).toPoint());
-        QObject *menu = page->findChild<QObject *>(u"mafatihCopyMenu"_s);
+        QObject *menu = page->findChild<QObject *>(u"textCopyMenu"_s);
         QTRY_VERIFY(menu->property("opened").toBool());
         QGuiApplication::clipboard()->clear();
-        QMetaObject::invokeMethod(page->findChild<QObject *>(u"mafatihCopyItem"_s), "triggered");
+        QMetaObject::invokeMethod(page->findChild<QObject *>(u"textCopyItem"_s), "triggered");
         QCOMPARE(QGuiApplication::clipboard()->text(), u"بِسْمِ اللَّهِ\nLine two\nLine three"_s);
 
         // "Select all" from the menu, then a click clears the selection:
         // Ctrl+C copies the whole topic again.
-        QMetaObject::invokeMethod(page->findChild<QObject *>(u"mafatihSelectAllItem"_s), "triggered");
+        QMetaObject::invokeMethod(page->findChild<QObject *>(u"textSelectAllItem"_s), "triggered");
         QVERIFY(page->property("selection").value<QObject *>()->property("hasSelection").toBool());
         QMetaObject::invokeMethod(menu, "close");
         QTRY_VERIFY(!menu->property("opened").toBool());

@@ -24,9 +24,11 @@ Page {
 
     MafatihPageController { id: controller }
 
-    function openTopic(topicId) {
+    // A topic chosen from the search sheet shows the query's matches.
+    function openTopic(topicId, query) {
         return page.StackView.view.push("qrc:/qt/qml/Velorin/MafatihContentPage.qml",
-                                        { topicId: topicId, pageType: "Mafatih", initialScrollPosition: 0 })
+                                        { topicId: topicId, pageType: "Mafatih", initialScrollPosition: 0,
+                                          searchQuery: query || "" })
     }
     function _showSearch() {
         searchSheet.open()
@@ -151,7 +153,7 @@ Page {
         id: searchSheet
         anchors.fill: parent
         z: 100
-        onTopicChosen: (topicId) => page.openTopic(topicId)
+        onTopicChosen: (topicId) => page.openTopic(topicId, searchSheet.field ? searchSheet.field.text.trim() : "")
         onClosed: page.forceActiveFocus()
     }
 }

@@ -19,7 +19,8 @@ Page {
 
     readonly property alias controller: controller
     readonly property alias flickable: styledText
-    readonly property alias searchField: searchField
+    readonly property alias searchBar: searchBar
+    readonly property Item searchField: searchBar.field
     readonly property alias styledText: styledText
     readonly property var scheme: ContextExtension.colorScheme
 
@@ -35,7 +36,7 @@ Page {
             if (loading)
                 return
             if (screen.searchQuery !== "")
-                searchField.text = screen.searchQuery
+                searchBar.field.text = screen.searchQuery
             // The keys scroll the text from the start.
             styledText.forceActiveFocus()
         }
@@ -44,89 +45,14 @@ Page {
         onRestoreScrollRequested: (position) => Qt.callLater(screen._restoreScroll, position)
     }
 
-    // Where an anchor stands in the window; -1 when its paragraph is not
-    // laid out.
-    function _anchorWindowY(key) {
-        const y = styledText.anchorY(key)
-        return y < 0 ? -1 : styledText.contentItem.mapToItem(null, 0, y).y
-    }
-    // The same, laying its paragraph out at the top when it is not; -1 when
-    // the key was not placed.
-    function _anchorWindowYShown(key) {
-        const y = _anchorWindowY(key)
-        if (y >= 0 || !styledText.showAnchor(key))
-            return y
-        return _anchorWindowY(key)
-    }
+    // A match is brought 300 px below the top of the window.
     function _scrollToSearchResult(index) {
         if (index < 0 || index >= controller.highlightKeyCount)
             return
-        const key = controller.highlightKey(index)
-        let inWindow = _anchorWindowY(key)
-        if (inWindow < 0) {
-            // Off screen: lay its paragraph out to measure where it stands,
-            // then scroll there from where the reader was.
-            const from = styledText.scrollOffset
-            inWindow = _anchorWindowYShown(key)
-            if (inWindow < 0)
-                return
-            const offset = styledText.scrollOffset + inWindow - 300
-            styledText.scrollTo(from)
-            _animateToOffset(Math.max(0, offset), 500, Easing.InOutQuad)
-            _settlingMatch = index
-            return
-        }
-        // Bring the match 300 px below the top of the window.
-        _animateTo(styledText.contentY + inWindow - 300, 500, Easing.InOutQuad)
-        _settlingMatch = index
-    }
-    // The search box may change height (counter and arrows appear) after the
-    // target was taken, and paragraphs met on the way may be taller or
-    // shorter than the list guessed: the end of the animation puts the match
-    // in place.
-    property int _settlingMatch: -1
-    function _settleMatch() {
-        const index = _settlingMatch
-        _settlingMatch = -1
-        if (index < 0 || index >= controller.highlightKeyCount)
-            return
-        const key = controller.highlightKey(index)
-        const inWindow = _anchorWindowYShown(key)
-        if (inWindow < 0)
-            return
-        const offBy = inWindow - 300
-        if (Math.abs(offBy) > 0.5)
-            styledText.contentY = Math.max(styledText.contentYFor(0), styledText.contentY + offBy)
+        styledText.scrollToKey(controller.highlightKey(index), 300 - styledText.mapToItem(null, 0, 0).y, 500)
     }
     function _restoreScroll(position) {
-        _animateToOffset(position, 400, Easing.OutQuad)
-    }
-    function _scrollToTop() {
-        _animateToOffset(0, 500, Easing.InOutQuad)
-    }
-    // Animates to a scroll offset: where it lies in the list's coordinates
-    // is found by going there and back; the end of the animation puts the
-    // view exactly there, whatever the list guessed on the way.
-    property real _settlingOffset: -1
-    function _animateToOffset(offset, duration, easing) {
-        const from = styledText.scrollOffset
-        styledText.scrollTo(offset)
-        const target = styledText.contentY
-        styledText.scrollTo(from)
-        _animateTo(target, duration, easing)
-        _settlingOffset = offset
-    }
-    function _animateTo(target, duration, easing) {
-        // Not clamped at the end: the list only guesses the height of the
-        // paragraphs it has not laid out; it returns to its bounds when the
-        // animation ends.
-        scrollAnimation.stop()
-        _settlingMatch = -1
-        _settlingOffset = -1
-        scrollAnimation.to = Math.max(styledText.contentYFor(0), target)
-        scrollAnimation.duration = duration
-        scrollAnimation.easing.type = easing
-        scrollAnimation.start()
+        styledText.animateToOffset(position, 400, Easing.OutQuad)
     }
     function _navigateToPost(id) {
         // The replaced screen is left: it records its page state first.
@@ -163,8 +89,7 @@ Page {
     // F3 and Shift+F3 step through the matches from the box or the text.
     Keys.onPressed: (event) => {
         if (event.matches(StandardKey.Find) && !controller.loading) {
-            searchField.forceActiveFocus()
-            searchField.selectAll()
+            searchBar.focusField()
             event.accepted = true
         } else if (event.key === Qt.Key_F3 && !(event.modifiers & ~(Qt.ShiftModifier | Qt.KeypadModifier))) {
             if (event.modifiers & Qt.ShiftModifier)
@@ -172,24 +97,6 @@ Page {
             else
                 controller._navigateToNextSearchResult()
             event.accepted = true
-        }
-    }
-
-    NumberAnimation {
-        id: scrollAnimation
-        target: styledText
-        property: "contentY"
-        onFinished: {
-            if (screen._settlingOffset >= 0) {
-                const offset = screen._settlingOffset
-                screen._settlingOffset = -1
-                if (Math.abs(styledText.scrollOffset - offset) > 0.01)
-                    styledText.scrollTo(offset)
-            }
-            screen._settleMatch()
-            // Only when out of bounds: the list rounds a position it fixes.
-            if (styledText.contentY > styledText.originY + Math.max(0, styledText.contentHeight - styledText.height))
-                styledText.returnToBounds()
         }
     }
 
@@ -230,100 +137,18 @@ Page {
             onCopy: screen._copyAllTextToClipboard()
         }
 
-        // The search box.
-        Item {
+        ReaderSearchBar {
+            id: searchBar
             visible: !controller.notFound
             Layout.fillWidth: true
-            implicitHeight: searchCard.height + 16
-            SoftShadow {
-                anchors.fill: searchCard
-                radius: 12
-                offsetY: 1
-                blur: 4
-                color: Qt.rgba(0, 0, 0, 0.08)
-            }
-            Rectangle {
-                id: searchCard
-                x: 8
-                y: 8
-                width: parent.width - 16
-                height: 52
-                radius: 12
-                color: screen.scheme.surface
-
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 4
-                    anchors.rightMargin: 4
-                    spacing: 0
-
-                    AppIcon {
-                        visible: controller.matchCount === 0
-                        Layout.leftMargin: 8
-                        Layout.rightMargin: 4
-                        name: "search"
-                        size: 22
-                        color: screen.scheme.onSurfaceVariant
-                    }
-                    RowLayout {
-                        objectName: "matchNavigator"
-                        visible: controller.matchCount > 0
-                        spacing: 0
-                        ToolButton {
-                            objectName: "previousMatch"
-                            Accessible.name: ContextExtension.translate("Previous match")
-                            implicitWidth: 36
-                            contentItem: AppIcon { text: "\ue316"; size: 22; color: screen.scheme.primary } // keyboard_arrow_up
-                            onClicked: controller._navigateToPreviousSearchResult()
-                        }
-                        Label {
-                            objectName: "matchCounter"
-                            text: (controller.currentMatch + 1) + "/" + controller.matchCount
-                            color: screen.scheme.onSurface
-                            font: ContextExtension.textTheme.bodyMedium
-                        }
-                        ToolButton {
-                            objectName: "nextMatch"
-                            Accessible.name: ContextExtension.translate("Next match")
-                            implicitWidth: 36
-                            contentItem: AppIcon { text: "\ue313"; size: 22; color: screen.scheme.primary } // keyboard_arrow_down
-                            onClicked: controller._navigateToNextSearchResult()
-                        }
-                    }
-                    TextField {
-                        id: searchField
-                        objectName: "postSearchField"
-                        // The ring when the keyboard is on it (the style's own mark is faint).
-                        FocusMark {}
-                        Layout.fillWidth: true
-                        placeholderText: ContextExtension.translate("Search in text...")
-                        font: ContextExtension.textTheme.bodyLarge
-                        color: screen.scheme.onSurface
-                        background: null
-                        selectByMouse: true
-                        onTextChanged: controller._searchInPost(text)
-                        // Return steps to the next match (typing found the first).
-                        onAccepted: controller._navigateToNextSearchResult()
-                        Keys.onEscapePressed: {
-                            if (text !== "")
-                                text = ""
-                            else
-                                styledText.forceActiveFocus()
-                        }
-                    }
-                    ToolButton {
-                        objectName: "clearSearch"
-                        Accessible.name: ContextExtension.translate("Clear search")
-                        visible: controller.query !== ""
-                        implicitWidth: 40
-                        contentItem: AppIcon { text: "\ue5cd"; size: 20; color: screen.scheme.onSurfaceVariant } // close
-                        onClicked: {
-                            searchField.text = ""
-                            controller._searchInPost("")
-                        }
-                    }
-                }
-            }
+            fieldName: "postSearchField"
+            matchCount: controller.matchCount
+            currentMatch: controller.currentMatch
+            hasQuery: controller.query !== ""
+            onSearched: (text) => controller._searchInPost(text)
+            onPreviousMatch: controller._navigateToPreviousSearchResult()
+            onNextMatch: controller._navigateToNextSearchResult()
+            onLeave: styledText.forceActiveFocus()
         }
 
         // The body: one paragraph per row, laid out as it comes on screen.
@@ -356,69 +181,24 @@ Page {
     }
 
     // Back to top, then the previous and next posts.
-    ColumnLayout {
+    ReaderFloatingButtons {
         id: floatingControls
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 12
-        spacing: 8
         visible: !controller.loading
-
-        RoundButton {
-            objectName: "backToTop"
-            Accessible.name: ContextExtension.translate("Back to top")
-            Layout.alignment: Qt.AlignHCenter
-            visible: controller.showBackToTop
-            implicitWidth: 44
-            implicitHeight: 44
-            background: Rectangle {
-                radius: width / 2
-                color: ContextExtension.withOpacity(screen.scheme.primary, 0.9)
-            }
-            contentItem: AppIcon { text: "\ue5d8"; size: 22; color: screen.scheme.onPrimary } // arrow_upward
-            onClicked: screen._scrollToTop()
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            RoundButton {
-                objectName: "previousPost"
-                // The ring when the keyboard is on it (the style's ripple is faint).
-                FocusMark { }
-                Accessible.name: ContextExtension.translate("Previous post")
-                visible: controller.previousPostId >= 0
-                background: Item {
-                    SoftShadow { anchors.fill: parent; radius: width / 2; offsetY: 1; blur: 4
-                                 color: Qt.rgba(0, 0, 0, 0.15) }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: width / 2
-                        color: Qt.rgba(screen.scheme.surface.r, screen.scheme.surface.g, screen.scheme.surface.b, 170 / 255)
-                    }
-                }
-                contentItem: AppIcon { name: "arrow_back"; size: 24; mirrorInRtl: true; color: screen.scheme.primary }
-                onClicked: screen._navigateToPost(controller.previousPostId)
-            }
-            Item { Layout.fillWidth: true }
-            RoundButton {
-                objectName: "nextPost"
-                // The ring when the keyboard is on it (the style's ripple is faint).
-                FocusMark { }
-                Accessible.name: ContextExtension.translate("Next post")
-                visible: controller.nextPostId >= 0
-                background: Item {
-                    SoftShadow { anchors.fill: parent; radius: width / 2; offsetY: 1; blur: 4
-                                 color: Qt.rgba(0, 0, 0, 0.15) }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: width / 2
-                        color: Qt.rgba(screen.scheme.surface.r, screen.scheme.surface.g, screen.scheme.surface.b, 170 / 255)
-                    }
-                }
-                contentItem: AppIcon { name: "arrow_forward"; size: 24; mirrorInRtl: true; color: screen.scheme.primary }
-                onClicked: screen._navigateToPost(controller.nextPostId)
-            }
-        }
+        sideRoom: styledText.sidePadding - 12
+        showBackToTop: controller.showBackToTop
+        hasPrevious: controller.previousPostId >= 0
+        hasNext: controller.nextPostId >= 0
+        previousName: "previousPost"
+        nextName: "nextPost"
+        previousLabel: ContextExtension.translate("Previous post")
+        nextLabel: ContextExtension.translate("Next post")
+        onBackToTopClicked: styledText.scrollToTop()
+        onPreviousClicked: screen._navigateToPost(controller.previousPostId)
+        onNextClicked: screen._navigateToPost(controller.nextPostId)
     }
 
     // The attachments in a bottom sheet. It lives inside this page, not on

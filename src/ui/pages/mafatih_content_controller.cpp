@@ -5,19 +5,29 @@
 #include "helper/app_error.h"
 #include "helper/console_log.h"
 #include "l10n/localization_scope.h"
+#include "post_detail_controller.h"
+#include "app_theme.h"
 #include "services/history_manager.h"
 
 #include <QClipboard>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 
-MafatihContentController::MafatihContentController(QObject *parent)
-    : QObject(parent), m_rows(new MafatihRowsModel(this)),
-      m_selectionRows(new MafatihSelectionRows(m_rows, this))
+MafatihContentController::MafatihContentController(QObject *parent) : QObject(parent)
 {
     const QVariant stored = Preferences::value(kShowTranslationsKey);
     m_showTranslations = !stored.isValid() || stored.toBool();
-    m_selectionRows->setShowTranslations(m_showTranslations);
+    // A theme switch blends colours over a few frames: the text is styled
+    // anew once they have settled.
+    m_restyleTimer.setSingleShot(true);
+    m_restyleTimer.setInterval(60);
+    connect(&m_restyleTimer, &QTimer::timeout, this, [this] {
+        if (!m_theme && m_text)
+            restyle();
+    });
+    AppTheme *theme = AppTheme::instance();
+    connect(theme, &AppTheme::colorsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
+    connect(theme, &AppTheme::fontsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
 }
 
 MafatihContentController::~MafatihContentController()
@@ -30,9 +40,10 @@ void MafatihContentController::setShowTranslations(bool show)
     if (show == m_showTranslations)
         return;
     m_showTranslations = show;
-    m_selectionRows->setShowTranslations(show);
     Preferences::setValue(kShowTranslationsKey, show);
     emit showTranslationsChanged();
+    if (m_text)
+        rebuildText();
 }
 
 void MafatihContentController::_loadData()
@@ -85,7 +96,8 @@ void MafatihContentController::fail(const QString &error)
         m_next.reset();
         m_previous.reset();
         m_complete = false;
-        m_rows->setRows({});
+        m_rows.clear();
+        rebuildText();
         emit topicChanged();
     }
     m_loading = false;
@@ -97,24 +109,98 @@ void MafatihContentController::applyStep(MafatihTopicPage page)
     if (page.topic) {
         // The topic with all its rows, or with its first rows.
         m_topic = std::move(page.topic);
-        m_rows->setRows(std::move(page.rows));
+        m_rows = std::move(page.rows);
         m_next = std::move(page.next);
         m_previous = std::move(page.previous);
         m_complete = page.complete;
         m_loading = false;
+        rebuildText();
         emit topicChanged();
         emit loadingChanged();
     } else if (m_topic && !m_complete) {
-        // The rest of the rows.
-        m_rows->appendRows(std::move(page.rows));
+        // The rest of the rows: the paragraphs shown so far keep their place.
+        m_rows.append(std::move(page.rows));
         m_complete = true;
+        rebuildText();
         emit topicChanged();
     } else {
         return; // no such topic: finished() says so
     }
+    if (!m_complete)
+        return;
+    // The query the topic was opened with, once every row is in; its first
+    // match is shown unless a saved place is restored.
+    if (!m_searchQuery.isEmpty() && m_search.query().isEmpty())
+        searchFor(std::exchange(m_searchQuery, QString()), m_initialScrollPosition <= 0);
     // The saved place once every row is in.
-    if (m_complete && m_initialScrollPosition > 0)
+    if (m_initialScrollPosition > 0)
         emit restoreScrollRequested(m_initialScrollPosition);
+}
+
+void MafatihContentController::rebuildText()
+{
+    m_text = MafatihText::make(m_rows, m_showTranslations);
+    // The matches are places in the text: a new text is searched again
+    // (without moving the view).
+    if (!m_search.query().isEmpty()) {
+        m_search.search(m_text->text->text, m_search.query());
+        emit searchChanged();
+    }
+    restyle();
+}
+
+void MafatihContentController::restyle()
+{
+    if (!m_text)
+        return;
+    const StyleTheme theme = m_theme ? *m_theme : PostDetailController::currentStyleTheme();
+    m_paragraphs = std::make_shared<MafatihParagraphs>(m_text, theme, m_search.ranges(), m_search.current());
+    emit piecesChanged();
+}
+
+void MafatihContentController::setStyleTheme(const StyleTheme &theme)
+{
+    m_theme = theme;
+    restyle();
+}
+
+void MafatihContentController::_searchInText(const QString &query)
+{
+    searchFor(query, true);
+}
+
+void MafatihContentController::searchFor(const QString &query, bool showFirst)
+{
+    if (!m_text || (!m_complete && !query.isEmpty())) {
+        // Searched once every row is in.
+        m_searchQuery = query;
+        return;
+    }
+    m_searchQuery.clear();
+    if (!m_search.search(m_text->text->text, query))
+        return;
+    emit searchChanged();
+    restyle();
+    if (showFirst && !m_search.isEmpty())
+        emit scrollToMatchRequested(0);
+}
+
+void MafatihContentController::_navigateToNextSearchResult()
+{
+    if (!m_search.step(1, true))
+        return;
+    emit searchChanged();
+    restyle();
+    emit scrollToMatchRequested(m_search.current());
+}
+
+void MafatihContentController::_navigateToPreviousSearchResult()
+{
+    if (!m_search.step(-1, true))
+        return;
+    emit searchChanged();
+    restyle();
+    emit scrollToMatchRequested(m_search.current());
 }
 
 void MafatihContentController::_saveScrollPosition(double offset)
@@ -139,7 +225,7 @@ QString MafatihContentController::fullText(const MafatihTopic &topic, const QLis
 
 QString MafatihContentController::_generateFullText() const
 {
-    return m_topic ? fullText(*m_topic, m_rows->rows()) : QString();
+    return m_topic ? fullText(*m_topic, m_rows) : QString();
 }
 
 QString MafatihContentController::_copyAllTextToClipboard()

@@ -391,16 +391,10 @@ QVariantMap SearchController::navigationFor(int row) const
     }
     if (hit.entityName == u"MafatihTopic") {
         // The topic opens as the prayer book's search sheet opens it, with
-        // the query for the topic page to highlight once it takes one (a
-        // property it does not declare would stop the page from opening).
-        QVariantMap properties{{QStringLiteral("topicId"), hit.entityId},
-            {QStringLiteral("pageType"), QStringLiteral("Mafatih")}, {QStringLiteral("initialScrollPosition"), 0}};
-        static const bool takesQuery = [] {
-            QFile page(kPrayerTopicScreen.mid(3));
-            return page.open(QIODevice::ReadOnly) && page.readAll().contains("property string searchQuery");
-        }();
-        if (takesQuery)
-            properties.insert(QStringLiteral("searchQuery"), query);
+        // the query highlighted in its text.
+        const QVariantMap properties{{QStringLiteral("topicId"), hit.entityId},
+            {QStringLiteral("pageType"), QStringLiteral("Mafatih")}, {QStringLiteral("initialScrollPosition"), 0},
+            {QStringLiteral("searchQuery"), query}};
         return {{QStringLiteral("url"), kPrayerTopicScreen}, {QStringLiteral("properties"), properties}};
     }
     if (hit.entityName == u"BookContent") {

@@ -39,6 +39,8 @@ ListView {
     // A feed address was tapped: the screen shows the feed.
     signal feedRequested(string url)
     signal footnoteTapped(int number, string text)
+    // Ctrl+C with nothing selected (a reader may copy its whole text).
+    signal copyWithoutSelection()
 
     // The vertical position of an anchor's key in the content; -1 when its
     // paragraph is not laid out (off screen, or the key was not placed).
@@ -100,9 +102,162 @@ ListView {
     onCountChanged: scrollOffset = measuredOffset()
     // Scrolls by a distance, within the content.
     function scrollBy(delta) {
+        stopScrolling()
         const bottom = originY + contentHeight - height
         contentY = Math.max(contentYFor(0), Math.min(contentY + delta, bottom))
     }
+
+    // Going places, the same in every reader. The list only guesses the
+    // height of the paragraphs it has not laid out and moves its origin as
+    // it meets them, so every move ends by putting the view exactly at its
+    // measured place, and an offset is held there until the paragraphs
+    // around it are laid out.
+    // True while a move or a hold is under way.
+    readonly property bool settling: _settling
+    property bool _settling: false
+    // Where an anchor stands in the view (0 at its top); NaN when its
+    // paragraph is not laid out.
+    function anchorViewY(key) {
+        const row = blocks.anchorRow(key)
+        const item = row < 0 ? null : itemAtIndex(row)
+        if (!item || !item.textEdit)
+            return NaN
+        return item.y + item.textEdit.positionToRectangle(blocks.anchorOffset(key)).y - contentY
+    }
+    // Brings an anchor to `viewY` pixels below the top of the view: by an
+    // animation when its paragraph is laid out, at once when it is screens
+    // away (an animation would only blur past). False when the key has no
+    // place.
+    function scrollToKey(key, viewY, duration) {
+        if (key === "")
+            return false
+        const inView = anchorViewY(key)
+        if (isNaN(inView)) {
+            stopScrolling()
+            if (!showAnchor(key))
+                return false
+            _settlingKey = key
+            _settlingViewY = viewY
+            _settle()
+            return true
+        }
+        _animateTo(contentY + inView - viewY, duration, Easing.InOutQuad)
+        _settlingKey = key
+        _settlingViewY = viewY
+        return true
+    }
+    // Animates to a scroll offset (see `scrollOffset`).
+    function animateToOffset(offset, duration, easing) {
+        const from = scrollOffset
+        scrollTo(offset)
+        const target = contentY
+        scrollTo(from)
+        _animateTo(target, duration, easing === undefined ? Easing.OutQuad : easing)
+        _settlingOffset = offset
+    }
+    function scrollToTop() { animateToOffset(0, 500, Easing.InOutQuad) }
+    function stopScrolling() {
+        scrollAnimation.stop()
+        _settlingKey = ""
+        _settlingOffset = -1
+        _heldOffset = -1
+        _settling = false
+    }
+
+    property string _settlingKey: ""
+    property real _settlingViewY: 0
+    property real _settlingOffset: -1
+    function _animateTo(target, duration, easing) {
+        stopScrolling()
+        // Not clamped at the end: the list returns to its bounds when the
+        // move is over.
+        scrollAnimation.to = Math.max(contentYFor(0), target)
+        scrollAnimation.duration = duration
+        scrollAnimation.easing.type = easing
+        _settling = true
+        scrollAnimation.start()
+    }
+    function _settle() {
+        if (_settlingOffset >= 0) {
+            const offset = _settlingOffset
+            _settlingOffset = -1
+            _hold(offset)
+        }
+        const key = _settlingKey
+        _settlingKey = ""
+        if (key !== "") {
+            // A few passes: paragraphs laid out by a move can move the anchor.
+            for (let pass = 0; pass < 4; ++pass) {
+                forceLayout()
+                let inView = anchorViewY(key)
+                if (isNaN(inView) && showAnchor(key)) {
+                    forceLayout()
+                    inView = anchorViewY(key)
+                }
+                const offBy = inView - _settlingViewY
+                if (isNaN(inView) || Math.abs(offBy) <= 0.5)
+                    break
+                contentY = Math.max(contentYFor(0), contentY + offBy)
+            }
+        }
+        if (_heldOffset < 0)
+            _settling = false
+    }
+    NumberAnimation {
+        id: scrollAnimation
+        target: root
+        property: "contentY"
+        onFinished: root._settle()
+    }
+    // The hold: the place is taken again from the measured paragraphs after
+    // each frame that moved it, and let go once two frames in a row leave
+    // the view where it was put (at the end of the text that may be short
+    // of the offset), when the reader scrolls, or after a few seconds of
+    // frames that never settle.
+    property real _heldOffset: -1
+    property real _placedAt: -1
+    property int _quietFrames: 0
+    property int _heldFrames: 0
+    function _hold(offset) {
+        _heldOffset = offset
+        _quietFrames = 0
+        _heldFrames = 0
+        _placeHeld()
+    }
+    function _placeHeld() {
+        scrollTo(_heldOffset)
+        if (contentY > originY + Math.max(0, contentHeight - height))
+            positionViewAtEnd()
+        _placedAt = measuredOffset()
+        const window = root.Window.window
+        if (window)
+            window.update()
+    }
+    Connections {
+        target: root._heldOffset >= 0 ? root.Window.window : null
+        // On the interface thread, after the layout of the frame before.
+        function onAfterAnimating() {
+            if (root._heldOffset < 0)
+                return
+            if (++root._heldFrames > 300) {
+                root._heldOffset = -1
+                root._settling = false
+            } else if (Math.abs(root.measuredOffset() - root._placedAt) < 0.5) {
+                if (++root._quietFrames >= 2) {
+                    root._heldOffset = -1
+                    root.scrollOffset = root.measuredOffset()
+                    root._settling = false
+                } else if (root.Window.window) {
+                    root.Window.window.update()
+                }
+            } else {
+                root._quietFrames = 0
+                root._placeHeld()
+            }
+        }
+    }
+    // The reader takes the view.
+    onMovementStarted: if (!scrollAnimation.running) stopScrolling()
 
     // Reading with the keyboard: the arrows move by a line, the page keys
     // and space (shift+space back) by a screen, Home and End to the ends.
@@ -118,7 +273,8 @@ ListView {
             return
         }
         if (event.matches(StandardKey.Copy)) {
-            selection.copy()
+            if (!selection.copy())
+                root.copyWithoutSelection()
             event.accepted = true
             return
         }
@@ -130,8 +286,8 @@ ListView {
         case Qt.Key_PageDown: scrollBy(page); break
         case Qt.Key_PageUp: scrollBy(-page); break
         case Qt.Key_Space: scrollBy(event.modifiers & Qt.ShiftModifier ? -page : page); break
-        case Qt.Key_Home: positionViewAtBeginning(); break
-        case Qt.Key_End: positionViewAtEnd(); break
+        case Qt.Key_Home: stopScrolling(); positionViewAtBeginning(); break
+        case Qt.Key_End: stopScrolling(); positionViewAtEnd(); break
         default: return
         }
         event.accepted = true

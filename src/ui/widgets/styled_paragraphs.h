@@ -43,6 +43,20 @@ public:
         Q_UNUSED(row);
         return {};
     }
+    // How a paragraph stands among the others: its line height (a percent
+    // of its font's own) and the room above and below it, inside its row.
+    struct Spacing
+    {
+        int lineHeight = 160;
+        double above = 0;
+        double below = 0;
+        friend bool operator==(const Spacing &, const Spacing &) = default;
+    };
+    virtual Spacing spacing(int row) const
+    {
+        Q_UNUSED(row);
+        return {};
+    }
     // The paragraph and the place inside it of an anchor's key; {-1, -1}
     // when the key has no place.
     virtual QPair<int, int> anchor(const QString &key) const = 0;

@@ -15,11 +15,15 @@ namespace {
 // Justified, except right-to-left paragraphs: Qt justifies Arabic script
 // by spreading the letters of words apart, which breaks their joined forms,
 // so those start at the line's start (the right) instead.
-QTextBlockFormat paragraphFormat(const QString &text)
+QTextBlockFormat paragraphFormat(const QString &text, const StyledParagraphs::Spacing &spacing)
 {
     QTextBlockFormat f;
     f.setAlignment(text.isRightToLeft() ? Qt::AlignLeading : Qt::AlignJustify);
-    f.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
+    f.setLineHeight(spacing.lineHeight, QTextBlockFormat::ProportionalHeight);
+    if (spacing.above > 0)
+        f.setTopMargin(spacing.above);
+    if (spacing.below > 0)
+        f.setBottomMargin(spacing.below);
     return f;
 }
 
@@ -259,6 +263,7 @@ StyledTextModel::Block StyledTextModel::makeBlock(int row) const
     // The paragraph's own text, also when its pieces leave some of it out.
     b.text = m_paragraphs->text(row);
     b.length = int(b.text.size());
+    b.spacing = m_paragraphs->spacing(row);
     return b;
 }
 
@@ -629,7 +634,7 @@ void StyledTextModel::writeBlock(const Block &b, int row, QTextDocument *doc) co
     doc->clear();
     QTextCursor c(doc);
     c.beginEditBlock();
-    c.setBlockFormat(paragraphFormat(b.text));
+    c.setBlockFormat(paragraphFormat(b.text, b.spacing));
     c.setBlockCharFormat(QTextCharFormat());
     for (const Run &run : b.runs) {
         if (run.tap < 0) {

@@ -151,6 +151,7 @@ private:
         QString url;
         bool hasUrl = false;
         bool rightToLeft = false;
+        StyledParagraphs::Spacing spacing;
         int version = 0;
 
         bool sameRuns(const Block &o) const { return runs == o.runs && taps == o.taps; }

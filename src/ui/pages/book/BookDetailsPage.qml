@@ -61,105 +61,16 @@ Page {
         onRestoreScrollRequested: (position) => Qt.callLater(page._restoreScroll, position)
     }
 
-    // --- Scrolling to anchors ---
+    // --- Scrolling to anchors: the view goes there and settles ---
 
-    // Where an anchor stands in the view (0 at its top, a little above it
-    // may be negative); NaN when its paragraph is not laid out.
-    function _anchorViewY(key) {
-        const row = styledText.blocks.anchorRow(key)
-        const item = row < 0 ? null : styledText.itemAtIndex(row)
-        if (!item || !item.textEdit)
-            return NaN
-        return styledText.anchorY(key) - styledText.contentY
-    }
-    // Scrolls so that an anchor stands at `alignment` of the view's height
-    // from its top. An anchor whose paragraph is laid out is reached by an
-    // animation whose end puts it exactly; any other at once.
     function _scrollToKey(key, alignment, duration) {
-        if (key === "")
-            return false
-        const inView = _anchorViewY(key)
-        if (isNaN(inView)) {
-            // Not laid out, so screens away (in a long book, thousands of
-            // them): an animation would only blur past; go there at once
-            // and put the anchor in place.
-            scrollAnimation.stop()
-            _settlingOffset = -1
-            if (!styledText.showAnchor(key))
-                return false
-            _settlingKey = key
-            _settlingAlignment = alignment
-            _settle()
-            return true
-        }
-        _animateTo(styledText.contentY + inView - alignment * styledText.height, duration, Easing.InOutQuad)
-        _settlingKey = key
-        _settlingAlignment = alignment
-        return true
+        return styledText.scrollToKey(key, alignment * styledText.height, duration)
     }
     function _scrollToMatch(index) { _scrollToKey(controller.highlightKey(index), 0.3, 300) }
     function _navigateToMatch(step) { controller._navigateToMatch(step) }
     function _scrollToSubject(subject) { _scrollToKey(controller.subjectKey(subject), 0.1, 300) }
     function _scrollToFootnote(number) { _scrollToKey(controller.footnoteKey(number), 0.3, 500) }
-    function _restoreScroll(position) { _animateToOffset(position, 400, Easing.OutQuad) }
-
-    property string _settlingKey: ""
-    property real _settlingAlignment: 0
-    property real _settlingOffset: -1
-    function _settle() {
-        if (_settlingOffset >= 0) {
-            const offset = _settlingOffset
-            _settlingOffset = -1
-            if (Math.abs(styledText.scrollOffset - offset) > 0.01)
-                styledText.scrollTo(offset)
-        }
-        const key = _settlingKey
-        _settlingKey = ""
-        if (key !== "") {
-            // The list only guessed the height of the paragraphs on the way:
-            // put the anchor exactly at its place now.
-            // A few passes: paragraphs laid out by a move can move the anchor.
-            for (let pass = 0; pass < 4; ++pass) {
-                styledText.forceLayout()
-                let inView = _anchorViewY(key)
-                if (isNaN(inView) && styledText.showAnchor(key)) {
-                    styledText.forceLayout()
-                    inView = _anchorViewY(key)
-                }
-                const offBy = inView - _settlingAlignment * styledText.height
-                if (isNaN(inView) || Math.abs(offBy) <= 0.5)
-                    break
-                styledText.contentY = Math.max(styledText.contentYFor(0), styledText.contentY + offBy)
-            }
-        }
-        // Back within the content when a move overshot it (not after placing
-        // an anchor: the list's idea of its length is a guess far down).
-        if (key === "" && styledText.contentY > styledText.originY + Math.max(0, styledText.contentHeight - styledText.height))
-            styledText.returnToBounds()
-    }
-    function _animateToOffset(offset, duration, easing) {
-        const from = styledText.scrollOffset
-        styledText.scrollTo(offset)
-        const target = styledText.contentY
-        styledText.scrollTo(from)
-        _animateTo(target, duration, easing)
-        _settlingOffset = offset
-    }
-    function _animateTo(target, duration, easing) {
-        scrollAnimation.stop()
-        _settlingKey = ""
-        _settlingOffset = -1
-        scrollAnimation.to = Math.max(styledText.contentYFor(0), target)
-        scrollAnimation.duration = duration
-        scrollAnimation.easing.type = easing
-        scrollAnimation.start()
-    }
-    NumberAnimation {
-        id: scrollAnimation
-        target: styledText
-        property: "contentY"
-        onFinished: page._settle()
-    }
+    function _restoreScroll(position) { styledText.animateToOffset(position, 400, Easing.OutQuad) }
 
     // --- Footnotes and files ---
 
