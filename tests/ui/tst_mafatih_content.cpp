@@ -250,12 +250,16 @@ private slots:
         }
         // Rows stand 16 px apart above and below; a translation 8 px under
         // its line; the empty translation is the room of an empty line.
-        QCOMPARE(blockFormatOf(paragraphs[0]).topMargin(), 16.0);
-        QCOMPARE(blockFormatOf(paragraphs[0]).bottomMargin(), 16.0);
-        QVERIFY(blockFormatOf(paragraphs[1]).bottomMargin() > 16.0 + 8.0 + 10.0);
-        QCOMPARE(blockFormatOf(paragraphs[2]).bottomMargin(), 0.0);
-        QCOMPARE(blockFormatOf(paragraphs[3]).topMargin(), 8.0);
-        QCOMPARE(blockFormatOf(paragraphs[3]).bottomMargin(), 16.0);
+        const auto padding = [&](int i, const char *side) { return paragraphs[i]->property(side).toDouble(); };
+        QCOMPARE(padding(0, "topPadding"), 16.0);
+        QCOMPARE(padding(0, "bottomPadding"), 16.0);
+        QVERIFY(padding(1, "bottomPadding") > 16.0 + 8.0 + 10.0);
+        QCOMPARE(padding(2, "bottomPadding"), 0.0);
+        QCOMPARE(padding(3, "topPadding"), 8.0);
+        QCOMPARE(padding(3, "bottomPadding"), 16.0);
+        // And the paragraphs are as tall as the view measures them.
+        for (QQuickItem *p : paragraphs)
+            QVERIFY(p->height() > padding(0, "topPadding"));
         // Lines keep room for their vowel marks.
         QCOMPARE(blockFormatOf(paragraphs[1]).lineHeight(), 125.0);
     }

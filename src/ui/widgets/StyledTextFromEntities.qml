@@ -462,6 +462,8 @@ ListView {
         required property bool rightToLeft
         required property real blockHeight
         required property int version
+        required property real spaceAbove
+        required property real spaceBelow
         readonly property Item textEdit: kind === "text" ? body : null
 
         width: ListView.view.width
@@ -489,6 +491,8 @@ ListView {
             objectName: "styledTextEdit"
             x: root.sidePadding
             width: row.width - 2 * root.sidePadding
+            topPadding: row.spaceAbove
+            bottomPadding: row.spaceBelow
             visible: row.kind === "text"
             readOnly: true
             // The view selects across paragraphs (above); the paragraph

@@ -19,11 +19,9 @@ QTextBlockFormat paragraphFormat(const QString &text, const StyledParagraphs::Sp
 {
     QTextBlockFormat f;
     f.setAlignment(text.isRightToLeft() ? Qt::AlignLeading : Qt::AlignJustify);
+    // The room above and below is the delegate's padding (a document
+    // leaves out the margins of its first and last blocks).
     f.setLineHeight(spacing.lineHeight, QTextBlockFormat::ProportionalHeight);
-    if (spacing.above > 0)
-        f.setTopMargin(spacing.above);
-    if (spacing.below > 0)
-        f.setBottomMargin(spacing.below);
     return f;
 }
 
@@ -87,6 +85,10 @@ QVariant StyledTextModel::data(const QModelIndex &index, int role) const
             return blockHeight(kindOf(embed.kind));
         case VersionRole:
             return m_revision;
+        case SpaceAboveRole:
+            return m_paragraphs->spacing(index.row()).above;
+        case SpaceBelowRole:
+            return m_paragraphs->spacing(index.row()).below;
         default:
             return {};
         }
@@ -113,7 +115,8 @@ QVariant StyledTextModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> StyledTextModel::roleNames() const
 {
     return {{KindRole, "kind"}, {UrlRole, "url"}, {HasUrlRole, "hasUrl"}, {RightToLeftRole, "rightToLeft"},
-        {BlockHeightRole, "blockHeight"}, {VersionRole, "version"}};
+        {BlockHeightRole, "blockHeight"}, {VersionRole, "version"}, {SpaceAboveRole, "spaceAbove"},
+        {SpaceBelowRole, "spaceBelow"}};
 }
 
 void StyledTextModel::setPieces(const QVariant &pieces)
@@ -544,7 +547,9 @@ double StyledTextModel::rowHeight(int row) const
         writeBlock(makeBlock(row), row, &doc);
     else
         writeDocument(row, &doc);
-    return doc.size().height();
+    const StyledParagraphs::Spacing spacing
+        = m_paragraphs ? m_paragraphs->spacing(row) : StyledParagraphs::Spacing();
+    return doc.size().height() + spacing.above + spacing.below;
 }
 
 double StyledTextModel::rowTopSoon(int row)

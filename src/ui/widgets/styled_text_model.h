@@ -55,6 +55,8 @@ public:
         RightToLeftRole, // image and chip: the direction of the text around them
         BlockHeightRole, // image and chip: their height
         VersionRole, // grows when the row's runs change
+        SpaceAboveRole, // text: room above and below it, inside its row
+        SpaceBelowRole,
     };
     static constexpr double kImageBlockHeight = 150 + 2 * 8; // picture and its margins
     static constexpr double kChipBlockHeight = 48; // chip, padding and margins
