@@ -1,4 +1,5 @@
 #include "mafatih_content_controller.h"
+#include "reader/theme_restyle.h"
 
 #include "config/preferences.h"
 #include "data/database_helper.h"
@@ -17,17 +18,10 @@ MafatihContentController::MafatihContentController(QObject *parent) : QObject(pa
 {
     const QVariant stored = Preferences::value(kShowTranslationsKey);
     m_showTranslations = !stored.isValid() || stored.toBool();
-    // A theme switch blends colours over a few frames: the text is styled
-    // anew once they have settled.
-    m_restyleTimer.setSingleShot(true);
-    m_restyleTimer.setInterval(60);
-    connect(&m_restyleTimer, &QTimer::timeout, this, [this] {
+    restyleWhenThemeSettles(this, m_restyleTimer, [this] {
         if (!m_theme && m_text)
             restyle();
     });
-    AppTheme *theme = AppTheme::instance();
-    connect(theme, &AppTheme::colorsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
-    connect(theme, &AppTheme::fontsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
 }
 
 MafatihContentController::~MafatihContentController()

@@ -1,4 +1,5 @@
 #include "post_detail_controller.h"
+#include "reader/theme_restyle.h"
 
 #include "app_theme.h"
 #include "data/database_helper.h"
@@ -16,18 +17,11 @@
 PostDetailController::PostDetailController(QObject *parent)
     : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>())
 {
-    // A theme switch blends colours over a few frames; the body is styled
-    // anew once, when they have settled, not at every frame.
-    m_restyleTimer.setSingleShot(true);
-    m_restyleTimer.setInterval(60);
-    connect(&m_restyleTimer, &QTimer::timeout, this, [this] {
+    restyleWhenThemeSettles(this, m_restyleTimer, [this] {
         // Also a long post's first lines, while the rest is read.
         if (!m_theme && m_text)
             _buildHighlightedText();
     });
-    AppTheme *theme = AppTheme::instance();
-    connect(theme, &AppTheme::colorsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
-    connect(theme, &AppTheme::fontsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
 }
 
 PostDetailController::~PostDetailController()

@@ -1,4 +1,5 @@
 #include "book_details_controller.h"
+#include "reader/theme_restyle.h"
 
 #include "app_theme.h"
 #include "data/database_helper.h"
@@ -22,18 +23,12 @@ BookDetailsController::BookDetailsController(QObject *parent)
     : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>()), m_footnoteList(this),
       m_footnotePieces(this)
 {
-    // A theme switch blends colours over a few frames: restyle once they settle.
-    m_restyleTimer.setSingleShot(true);
-    m_restyleTimer.setInterval(60);
-    connect(&m_restyleTimer, &QTimer::timeout, this, [this] {
+    restyleWhenThemeSettles(this, m_restyleTimer, [this] {
         if (!m_theme && hasContent())
             _buildHighlightedText();
     });
     connect(this, &BookDetailsController::bookChanged, this, &BookDetailsController::pageStateChanged);
     connect(this, &BookDetailsController::scrollChanged, this, &BookDetailsController::pageStateChanged);
-    AppTheme *theme = AppTheme::instance();
-    connect(theme, &AppTheme::colorsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
-    connect(theme, &AppTheme::fontsChanged, &m_restyleTimer, qOverload<>(&QTimer::start));
 }
 
 BookDetailsController::~BookDetailsController()
