@@ -756,6 +756,26 @@ private slots:
         QVERIFY(!window->findChild<QQuickItem *>(u"snackBar"_s)->isVisible());
     }
 
+    // A quick click then Shift+click extends the selection from the first
+    // point; the pair counts as a double click, which must not take a word.
+    void quickShiftClickExtends()
+    {
+        QQuickItem *page = open(11);
+        QVERIFY(page && settled());
+        QTRY_COMPARE(paragraphsOf(page).size(), 4);
+        QQuickItem *line = paragraphsOf(page).at(2); // "Line three"
+        QRectF r;
+        QMetaObject::invokeMethod(line, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, 1));
+        const QPoint a = line->mapToScene(QPointF(r.x() + 1, r.y() + r.height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, {}, a);
+        // The second press of a double click, with Shift held.
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::ShiftModifier, a + QPoint(3, 0));
+        QObject *selection = page->property("selection").value<QObject *>();
+        // Anchored where the first click was, not at the start of a word.
+        QCOMPARE(selection->property("anchorOffset").toInt(), 1);
+        QVERIFY(line->property("selectedText").toString() != u"Line"_s);
+    }
+
     // Ctrl+A and the right button's menu; translations that are empty,
     // absent or hidden add no line.
     void selectAllAndTheCopyMenu()

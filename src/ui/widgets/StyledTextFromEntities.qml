@@ -413,7 +413,8 @@ ListView {
             pressedLink = ""
         }
         onDoubleClicked: (mouse) => {
-            if (mouse.button !== Qt.LeftButton)
+            // A quick Shift+click after a click extends; it takes no word.
+            if (mouse.button !== Qt.LeftButton || (mouse.modifiers & Qt.ShiftModifier))
                 return
             const p = contentPoint(mouse)
             const hit = root.hitTest(p.x, p.y)
