@@ -759,18 +759,35 @@ private slots:
         QCOMPARE(SearchIndex::answeredByIndex(), before + int(queries.size()));
     }
 
-    // A piece out of range found while answering: that query is answered
-    // by the scan (no exception escapes), and the index is built again.
-    void pieceOutOfRangeFoundBySearch()
+    // Pieces the build cannot have written, found while answering (the file
+    // was damaged after it was checked): that query is answered by the scan
+    // (no exception escapes, no hit out of the scan's order or given twice),
+    // and the index is built again.
+    void pieceDamageFoundBySearch_data()
     {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("damaged"); // counts what the damage left
+        QTest::newRow("negative lengths") << u"UPDATE piece_3 SET length = -7 WHERE start IS NOT NULL"_s
+                                          << u"SELECT count(*) FROM piece_3 WHERE length < 0"_s;
+        // The build writes the pieces in the order of the rows.
+        QTest::newRow("rows out of order") << u"UPDATE piece_3 SET id = 31 - id"_s
+                                           << u"SELECT count(*) FROM piece_3 a JOIN piece_3 b ON b.c = a.c + 1"
+                                              u" WHERE b.id < a.id"_s;
+    }
+    void pieceDamageFoundBySearch()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, damaged);
         SearchIndex::setPiecesForTesting(64, 8);
         auto restore = qScopeGuard([] { SearchIndex::setPiecesForTesting(0, 0); });
         FixtureDatabase::install(env->path(), matrixRows());
         buildIndex();
         QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
         const QList<SearchResult> scan = search(u"golf"_s, u"en"_s, DatabaseHelper::SearchPath::Scan);
-        QVERIFY(!scan.isEmpty());
-        onIndexFile(u"UPDATE piece_3 SET length = -7 WHERE start IS NOT NULL"_s);
+        QVERIFY(scan.size() > 1);
+        onIndexFile(damage);
+        if (QTest::currentTestFailed())
+            return;
         ConsoleLog::Capture log;
         const int before = SearchIndex::answeredByIndex();
         QCOMPARE(firstDifference(search(u"golf"_s, u"en"_s, DatabaseHelper::SearchPath::Best), scan), QString());
@@ -779,7 +796,7 @@ private slots:
         // Built again (the rebuild was asked for on this thread, and may be
         // over between two looks: what tells is that the damaged pieces
         // are gone), and answering.
-        const auto rebuilt = [] {
+        const auto rebuilt = [&damaged] {
             SearchIndex::instance().waitForIdle();
             if (SearchIndex::instance().state() != SearchIndex::Ready)
                 return false;
@@ -790,7 +807,7 @@ private slots:
                 return false;
             }
             sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(side, "SELECT count(*) FROM piece_3 WHERE length < 0", -1, &st, nullptr);
+            sqlite3_prepare_v2(side, damaged.toUtf8().constData(), -1, &st, nullptr);
             const bool clean = st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 0;
             sqlite3_finalize(st);
             sqlite3_close(side);

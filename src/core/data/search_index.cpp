@@ -1035,6 +1035,11 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
                         && (c.start < 0 || c.length < 0 || c.start > std::numeric_limits<int>::max()
                             || c.length > std::numeric_limits<int>::max() - c.start))
                         throw AppError(QStringLiteral("a piece out of range in row %1").arg(c.id));
+                    // The build writes the pieces in the order of the rows: a
+                    // row before the last one would give its hit out of the
+                    // scan's order, or twice.
+                    if (candidateRows > 0 && c.id < lastId)
+                        throw AppError(QStringLiteral("pieces out of order at row %1").arg(c.id));
                     if (candidates.empty() || c.id != lastId)
                         ++candidateRows;
                     lastId = c.id;
