@@ -565,6 +565,40 @@ private slots:
         QTRY_COMPARE(backgroundAt(translation, inTranslation).alpha(), 0);
     }
 
+    // Scrolled into the text by the reader, the header shrinks to one line
+    // and the text takes the room; scrolling up, the focus on the page's
+    // controls, or the top of the text brings it back. A jump leaves it.
+    void headerShrinksWhileReading()
+    {
+        QQuickItem *page = open(13);
+        QVERIFY(page && settled());
+        QQuickItem *header = child(page, u"postHeader"_s);
+        QQuickItem *view = list(page);
+        QTRY_VERIFY(view->hasActiveFocus());
+        const double tall = header->height();
+        const double room = view->height();
+        // Put there (as a restore or a jump does): the header stays.
+        scrollTo(page, 600);
+        QTest::qWait(100);
+        QVERIFY(!header->property("compact").toBool());
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QTRY_VERIFY(header->property("compact").toBool());
+        QTRY_VERIFY(header->height() < tall - 30);
+        QTRY_VERIFY(view->height() > room + 30);
+        // A line up.
+        QTest::keyClick(window, Qt::Key_Up);
+        QTRY_VERIFY(!header->property("compact").toBool());
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY(header->property("compact").toBool());
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(!header->property("compact").toBool());
+        view->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QTRY_VERIFY(header->property("compact").toBool());
+        QTest::keyClick(window, Qt::Key_Home);
+        QTRY_COMPARE(header->height(), tall);
+    }
+
     void nextReplacesThePage()
     {
         QQuickItem *page = open(11);

@@ -105,13 +105,17 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("only"), QStringLiteral("Render one screen."), QStringLiteral("name")});
     parser.addOption({QStringLiteral("screens"), QStringLiteral("Screen list or folder."),
         QStringLiteral("path"), QStringLiteral(VELORIN_SCREENS_JSON)});
-    parser.addOption({QStringLiteral("widths"), QStringLiteral("Window widths, comma separated."),
+    parser.addOption({QStringLiteral("widths"), QStringLiteral("Window widths (or WxH), comma separated."),
         QStringLiteral("list"), QStringLiteral("1000,400")});
     parser.process(app);
     QList<QSize> sizes;
-    for (const QString &w : parser.value(QStringLiteral("widths")).split(QLatin1Char(',')))
-        if (w.toInt() > 0)
-            sizes << QSize(w.toInt(), 720);
+    // A width, or a width and a height ("800x600"); 720 high by default.
+    for (const QString &w : parser.value(QStringLiteral("widths")).split(QLatin1Char(','))) {
+        const QStringList parts = w.split(QLatin1Char('x'));
+        const int height = parts.size() == 2 ? parts[1].toInt() : 720;
+        if (parts[0].toInt() > 0 && height > 0)
+            sizes << QSize(parts[0].toInt(), height);
+    }
 
     // Never touch the user's own preferences or folders.
     QStandardPaths::setTestModeEnabled(true);

@@ -154,6 +154,7 @@ Page {
         PostHeader {
             z: 2
             Layout.fillWidth: true
+            compact: body.compactHeader
             title: controller.title
             canCopy: true
             onBack: page._goBack()

@@ -129,6 +129,7 @@ Page {
         PostHeader {
             z: 2
             Layout.fillWidth: true
+            compact: styledText.compactHeader
             title: controller.title
             hasAttachments: controller.hasAttachments
             canCopy: controller.canCopy

@@ -16,12 +16,14 @@ Item {
     property var backAction: null
     property var searchAction: null
     property bool showSearch: false
+    // One line (back, title, search) while a reader's text is read.
+    property bool compact: false
 
     readonly property var colors: ContextExtension.appColors
 
     signal backClicked()
 
-    implicitHeight: content.implicitHeight + 40
+    implicitHeight: content.implicitHeight + 2 * content.anchors.margins
 
     function goBack() {
         header.backClicked()
@@ -62,13 +64,14 @@ Item {
     Column {
         id: content
         anchors.fill: parent
-        anchors.margins: 20
+        anchors.margins: header.compact ? 8 : 20
         spacing: 10
 
         // Where reading starts (the right in Persian and Arabic), pointing
         // that way, as in every other header.
         ToolButton {
             objectName: "categoryHeaderBack"
+            visible: !header.compact
             // The ring when the keyboard is on it (the style's ripple is faint).
             FocusMark { border.color: header.colors.headerForeground } // the header is the primary colour
             anchors.left: parent.left
@@ -88,21 +91,38 @@ Item {
         Row {
             width: parent.width
             spacing: 16
+            ToolButton {
+                id: compactBack
+                objectName: "categoryHeaderBackCompact"
+                visible: header.compact
+                FocusMark { border.color: header.colors.headerForeground }
+                anchors.verticalCenter: parent.verticalCenter
+                width: 44
+                height: 44
+                padding: 8
+                contentItem: AppIcon { name: "arrow_back"; size: 28; mirrorInRtl: true
+                                       color: header.colors.headerForeground }
+                Accessible.name: ContextExtension.translate("Back")
+                onClicked: header.goBack()
+            }
             Loader {
                 id: imageLoader
+                visible: !header.compact
                 anchors.verticalCenter: parent.verticalCenter
                 sourceComponent: header.image
             }
             Text {
                 objectName: "categoryHeaderTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - imageLoader.width - 16 - (searchButton.visible ? searchButton.width + 16 : 0)
+                width: parent.width - (imageLoader.visible ? imageLoader.width + 16 : 0)
+                       - (compactBack.visible ? compactBack.width + 16 : 0)
+                       - (searchButton.visible ? searchButton.width + 16 : 0)
                 text: header.title
                 font.family: ContextExtension.textTheme.bodyMedium.family
                 font.pixelSize: 20
                 font.bold: true
                 color: header.colors.headerForeground
-                maximumLineCount: 2
+                maximumLineCount: header.compact ? 1 : 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft

@@ -12,6 +12,8 @@ Item {
     property string title
     property bool hasAttachments: false
     property bool canCopy: false
+    // One line (back, title, actions) while the text is read.
+    property bool compact: false
     // More action buttons of the caller's, placed before the copy button.
     property alias extraActions: extraActions.data
     signal back()
@@ -48,6 +50,7 @@ Item {
             spacing: 0
 
             Item {
+                visible: !header.compact
                 Layout.fillWidth: true
                 implicitHeight: backButton.implicitHeight
                 // On the side the reading starts from, pointing outwards.
@@ -67,7 +70,16 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Item { implicitWidth: 16 }
+                ToolButton {
+                    objectName: "postHeaderBackCompact"
+                    visible: header.compact
+                    FocusMark { }
+                    Accessible.name: ContextExtension.translate("Back")
+                    contentItem: AppIcon { name: "arrow_back"; size: 28; mirrorInRtl: true
+                                           color: ContextExtension.colorScheme.onSurface }
+                    onClicked: header.back()
+                }
+                Item { implicitWidth: header.compact ? 4 : 16 }
                 Label {
                     objectName: "postHeaderTitle"
                     Layout.fillWidth: true
@@ -75,7 +87,7 @@ Item {
                     font.family: ContextExtension.textTheme.bodyLarge.family
                     font.pixelSize: 18
                     font.bold: true
-                    maximumLineCount: 2
+                    maximumLineCount: header.compact ? 1 : 2
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft

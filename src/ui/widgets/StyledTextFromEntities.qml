@@ -94,7 +94,12 @@ ListView {
         }
         scrollOffset = measuredOffset()
     }
-    onContentYChanged: scrollOffset = measuredOffset()
+    onContentYChanged: {
+        scrollOffset = measuredOffset()
+        if (moving && !_settling)
+            _readerScrolled(contentY - _lastContentY)
+        _lastContentY = contentY
+    }
     Connections {
         target: blocks
         function onRowsMeasured() { root.scrollOffset = root.measuredOffset() }
@@ -104,7 +109,54 @@ ListView {
     function scrollBy(delta) {
         stopScrolling()
         const bottom = originY + contentHeight - height
+        const from = contentY
         contentY = Math.max(contentYFor(0), Math.min(contentY + delta, bottom))
+        _readerScrolled(contentY - from)
+    }
+
+    // Once the reader scrolls down into the text, the page's header may
+    // shrink to one line to leave the text more room; it comes back when
+    // the reader scrolls up, reaches the top, or the focus leaves the text
+    // (see `expandHeader`).
+    property bool compactHeader: false
+    // How far the reader has scrolled in one direction since the last turn.
+    property real _headerTravel: 0
+    property real _lastContentY: 0
+    // Only the reader's own scrolling counts (a drag, the wheel, the keys):
+    // a jump, a restore or rows measured anew leave the header as it was.
+    function _readerScrolled(delta) {
+        if (scrollOffset < 48) {
+            expandHeader()
+            return
+        }
+        if (delta === 0)
+            return
+        if ((delta > 0) !== (_headerTravel > 0))
+            _headerTravel = 0
+        _headerTravel += delta
+        if (_headerTravel > 24)
+            compactHeader = true
+        else if (_headerTravel < -24)
+            compactHeader = false
+    }
+    function expandHeader() {
+        compactHeader = false
+        _headerTravel = 0
+    }
+    // The focus going to the page's controls (Tab, Ctrl+F) brings the
+    // header back (not while a jump is under way: the match it aims at
+    // stays where it is put).
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem
+            if (!root.compactHeader || !item || root._settling)
+                return
+            for (let i = item; i; i = i.parent)
+                if (i === root)
+                    return
+            root.expandHeader()
+        }
     }
 
     // Going places, the same in every reader. The list only guesses the
@@ -134,8 +186,11 @@ ListView {
         const inView = anchorViewY(key)
         if (isNaN(inView)) {
             stopScrolling()
-            if (!showAnchor(key))
+            _settling = true
+            if (!showAnchor(key)) {
+                _settling = false
                 return false
+            }
             _settlingKey = key
             _settlingViewY = viewY
             _settle()
@@ -201,7 +256,13 @@ ListView {
             }
         }
         if (_heldOffset < 0)
-            _settling = false
+            _settled()
+    }
+    function _settled() {
+        _settling = false
+        // Back at the top (back to top, a jump to the first lines).
+        if (scrollOffset < 48)
+            expandHeader()
     }
     NumberAnimation {
         id: scrollAnimation
@@ -241,12 +302,12 @@ ListView {
                 return
             if (++root._heldFrames > 300) {
                 root._heldOffset = -1
-                root._settling = false
+                root._settled()
             } else if (Math.abs(root.measuredOffset() - root._placedAt) < 0.5) {
                 if (++root._quietFrames >= 2) {
                     root._heldOffset = -1
                     root.scrollOffset = root.measuredOffset()
-                    root._settling = false
+                    root._settled()
                 } else if (root.Window.window) {
                     root.Window.window.update()
                 }
@@ -286,7 +347,7 @@ ListView {
         case Qt.Key_PageDown: scrollBy(page); break
         case Qt.Key_PageUp: scrollBy(-page); break
         case Qt.Key_Space: scrollBy(event.modifiers & Qt.ShiftModifier ? -page : page); break
-        case Qt.Key_Home: stopScrolling(); positionViewAtBeginning(); break
+        case Qt.Key_Home: stopScrolling(); positionViewAtBeginning(); expandHeader(); break
         case Qt.Key_End: stopScrolling(); positionViewAtEnd(); break
         default: return
         }

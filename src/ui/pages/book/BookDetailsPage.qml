@@ -161,6 +161,7 @@ Page {
         CategoryHeader {
             objectName: "bookHeader"
             Layout.fillWidth: true
+            compact: styledText.compactHeader
             z: 1
             title: controller.title
             image: Component {
@@ -189,33 +190,22 @@ Page {
             color: page.scheme.onSurfaceVariant
         }
 
-        RowLayout {
-            visible: !controller.notFound
-            Layout.fillWidth: true
-            Layout.leftMargin: 8
-            Layout.rightMargin: 8
-            Item { Layout.fillWidth: true }
-            BookmarkButton {
-                pageType: "Book"
-                pageId: String(page.bookId)
-                pageState: controller.pageState
-                Accessible.name: ContextExtension.translate("Add to bookmarks")
-            }
-        }
-
-        // The search and subject bar.
+        // The search and subject bar, and the bookmark at its end (alone
+        // for a book that has only files).
         Item {
-            visible: controller.hasContent
+            visible: !controller.notFound
             Layout.fillWidth: true
             implicitHeight: 56
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 16
-                anchors.rightMargin: 16
+                anchors.rightMargin: 8
                 spacing: 0
+                Item { Layout.fillWidth: true; visible: !controller.hasContent }
                 TextField {
                     id: searchField
                     objectName: "bookSearchField"
+                    visible: controller.hasContent
                     // The ring when the keyboard is on it (the style's own mark is faint).
                     FocusMark {}
                     Layout.fillWidth: true
@@ -287,6 +277,7 @@ Page {
                 ToolButton {
                     id: subjectButton
                     objectName: "subjectMenuButton"
+                    visible: controller.hasContent
                     // The ring when the keyboard is on it (the style's own mark is faint).
                     FocusMark {}
                     Accessible.name: ContextExtension.translate("Subjects")
@@ -344,8 +335,15 @@ Page {
                         }
                     }
                 }
+                BookmarkButton {
+                    pageType: "Book"
+                    pageId: String(page.bookId)
+                    pageState: controller.pageState
+                    Accessible.name: ContextExtension.translate("Add to bookmarks")
+                }
             }
             Rectangle {
+                visible: controller.hasContent
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
