@@ -193,7 +193,7 @@ int main(int argc, char *argv[])
         });
         if (!waitForFrameAfter(window, [&] {
                 return !c->property("loading").toBool()
-                    && !named(list, QStringLiteral("mafatihRow")).isEmpty();
+                    && !named(list, QStringLiteral("styledTextEdit")).isEmpty();
             })) {
             std::fprintf(stderr, "the topic did not open\n");
             return 1;
@@ -207,9 +207,9 @@ int main(int argc, char *argv[])
         waitFrames << frames;
         waitRendering << rendering;
         std::printf("  round %d: made %.1f, answer %.1f, first row %.1f, on screen %.1f ms; "
-                    "%d frames while waiting (%.1f ms drawing); rows laid out %lld of %lld\n",
+                    "%d frames while waiting (%.1f ms drawing); paragraphs laid out %lld of %lld\n",
             round, created.last(), answered, rowMade, open.last(), frames, rendering,
-            static_cast<long long>(named(list, QStringLiteral("mafatihRow")).size()),
+            static_cast<long long>(named(list, QStringLiteral("styledTextEdit")).size()),
             static_cast<long long>(list->property("count").toInt()));
         popAll(engine, stack);
         settle(100);
