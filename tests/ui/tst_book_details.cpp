@@ -926,6 +926,30 @@ private slots:
         QCOMPARE(files[1].UrlAddress, QString());
     }
 
+    // A press in the margin beside the column starts the selection at the
+    // nearest line; a drag from there into the text selects what it passes.
+    void selectionStartsInTheMargin()
+    {
+        QQuickItem *page = open(10);
+        QQuickItem *view = text(page);
+        QQuickItem *edit = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *e : children(view, u"styledTextEdit"_s))
+                if (e->isVisible() && e->property("length").toInt() > 40 && e->mapToScene(QPointF()).y() > 200)
+                    return (edit = e) != nullptr;
+            return false;
+        }());
+        const QPointF inText = edit->mapToScene(QPointF(edit->width() / 2, 12));
+        const QPointF inMargin(edit->mapToScene(QPointF()).x() - 30, inText.y());
+        QVERIFY(inMargin.x() > 0);
+        QTest::mousePress(window, Qt::LeftButton, {}, inMargin.toPoint());
+        QTest::mouseMove(window, inText.toPoint());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inText.toPoint());
+        QObject *selection = view->property("selection").value<QObject *>();
+        QTRY_VERIFY(selection->property("hasSelection").toBool());
+        QVERIFY(edit->property("selectedText").toString().size() > 5);
+    }
+
     // A bookmark keeps the place on screen when it is pressed, as the
     // history keeps the place on leaving: here after a search re-rendered
     // the text at another place.

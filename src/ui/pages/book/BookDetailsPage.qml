@@ -351,7 +351,9 @@ Page {
             }
         }
 
-        // The text, one paragraph per row, in a bounded column.
+        // The text, one paragraph per row, in a bounded column centred in
+        // the view; the margins beside it are the view's too, so a press
+        // there starts a selection at the nearest line and the wheel scrolls.
         Item {
             visible: controller.hasContent
             Layout.fillWidth: true
@@ -359,15 +361,14 @@ Page {
             StyledTextFromEntities {
                 id: styledText
                 objectName: "bookText"
-                width: page.columnWidth
+                width: parent.width
                 height: parent.height
-                anchors.horizontalCenter: parent.horizontalCenter
+                maximumColumnWidth: page.columnWidth - 32
                 clip: true
                 horizontalPadding: 16
                 font: ContextExtension.textTheme.bodyMedium
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { parent: styledText.parent; anchors.top: styledText.top
-                                                anchors.bottom: styledText.bottom; anchors.right: parent.right }
+                ScrollBar.vertical: ScrollBar {}
                 source: controller
                 onFeedRequested: (url) => page._openFeed(url)
                 onFootnoteTapped: (number, text) => page._showSingleFootnoteModal(number, text)
