@@ -308,11 +308,10 @@ private slots:
         // (give or take the fraction of a pixel by which the list may settle
         // paragraphs it lays out on the way).
         // Lines of 48 px; pages of the list's height less a line.
-        // The header changes height as the text is scrolled: its layout is
-        // brought up to date before the list's height is taken.
-        QQuickItem *layout = child(screen, "postHeader")->parentItem();
+        // The header changes height as the text is scrolled: the page is
+        // laid out (a frame is made) before the list's height is taken.
         auto movesBy = [&](int key, Qt::KeyboardModifiers modifiers, int lines, int pages) {
-            layout->ensurePolished();
+            window->grabWindow();
             const double distance = lines * 48 + pages * (list->height() - 48);
             const double before = list->property("contentY").toDouble();
             QTest::keyClick(window, Qt::Key(key), modifiers);

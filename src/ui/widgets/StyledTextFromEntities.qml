@@ -107,11 +107,16 @@ ListView {
     onCountChanged: scrollOffset = measuredOffset()
     // Scrolls by a distance, within the content.
     function scrollBy(delta) {
+        const from = contentY
+        _autoScrollBy(delta)
+        _readerScrolled(contentY - from)
+    }
+    // A drag's autoscroll: not the reader's own scrolling, so the header
+    // keeps its height and the view its place under the pointer.
+    function _autoScrollBy(delta) {
         stopScrolling()
         const bottom = originY + contentHeight - height
-        const from = contentY
         contentY = Math.max(contentYFor(0), Math.min(contentY + delta, bottom))
-        _readerScrolled(contentY - from)
     }
 
     // Once the reader scrolls down into the text, the page's header may
@@ -492,7 +497,7 @@ ListView {
             running: selector.pressed && selector.dragged && (selector.viewY < 0 || selector.viewY > root.height)
             onTriggered: {
                 const beyond = selector.viewY < 0 ? selector.viewY : selector.viewY - root.height
-                root.scrollBy(Math.max(-60, Math.min(60, beyond / 2 + (beyond < 0 ? -4 : 4))))
+                root._autoScrollBy(Math.max(-60, Math.min(60, beyond / 2 + (beyond < 0 ? -4 : 4))))
                 const y = Math.max(0, Math.min(root.height - 1, selector.viewY))
                 selector.extendTo(root.mapToItem(root.contentItem, selector.viewX, y))
             }
