@@ -16,6 +16,7 @@
 #include "helper/text_search_normalizer.h"
 #include "pages/post_detail_controller.h"
 #include "widgets/styled_text_model.h"
+#include "reader/theme_restyle.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -212,7 +213,7 @@ int main(int argc, char *argv[])
 
     // The pure steps alone.
     {
-        const StyleTheme theme = PostDetailController::currentStyleTheme();
+        const StyleTheme theme = currentStyleTheme();
         QList<double> build;
         qsizetype pieces = 0;
         for (int i = 0; i < 5; ++i) {

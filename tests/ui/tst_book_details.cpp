@@ -13,6 +13,7 @@
 #include "test_env.h"
 #include "text_pieces.h"
 #include "widgets/styled_text_model.h"
+#include "reader/theme_restyle.h"
 
 #include <QDesktopServices>
 #include <QQmlApplicationEngine>
@@ -495,7 +496,7 @@ private slots:
         const QString full = bookText();
         const QString start = full.left(full.indexOf(u"Paragraph 3 "_s) - 1);
         StyledTextModel m;
-        const StyleTheme theme = PostDetailController::currentStyleTheme();
+        const StyleTheme theme = currentStyleTheme();
         m.showParagraphs(std::make_shared<BookParagraphs>(BookText::make(start, {}, {}, {}, {}), theme));
         const int shown = m.rowCount();
         QCOMPARE(shown, 5);
@@ -525,7 +526,7 @@ private slots:
         const QString full = bookText();
         const QString start = full.left(full.indexOf(u"Paragraph 3 "_s) - 1);
         StyledTextModel m;
-        const StyleTheme theme = PostDetailController::currentStyleTheme();
+        const StyleTheme theme = currentStyleTheme();
         m.showParagraphs(std::make_shared<BookParagraphs>(BookText::make(start, {}, {}, {}, {}), theme));
         QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
         QSignalSpy resets(&m, &QAbstractItemModel::modelReset);

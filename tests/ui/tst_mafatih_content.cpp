@@ -13,6 +13,7 @@
 #include "root_window.h"
 #include "services/history_manager.h"
 #include "test_env.h"
+#include "reader/theme_restyle.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -336,7 +337,7 @@ private slots:
         const auto topic = MafatihText::make(rows, translations);
         QCOMPARE(topic->text->text, text);
         QCOMPARE(topic->emptyTranslationAfter, emptyAfter);
-        const MafatihParagraphs paragraphs(topic, PostDetailController::currentStyleTheme());
+        const MafatihParagraphs paragraphs(topic, currentStyleTheme());
         QCOMPARE(paragraphs.count(), int(emptyAfter.size()));
         QStringList texts;
         for (int i = 0; i < paragraphs.count(); ++i)

@@ -147,7 +147,7 @@ void MafatihContentController::restyle()
 {
     if (!m_text)
         return;
-    const StyleTheme theme = m_theme ? *m_theme : PostDetailController::currentStyleTheme();
+    const StyleTheme theme = m_theme ? *m_theme : currentStyleTheme();
     m_paragraphs = std::make_shared<MafatihParagraphs>(m_text, theme, m_search.ranges(), m_search.current());
     emit piecesChanged();
 }

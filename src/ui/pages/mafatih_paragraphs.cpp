@@ -43,6 +43,9 @@ MafatihParagraphs::MafatihParagraphs(std::shared_ptr<const MafatihText> topic, c
     QList<std::pair<int, int>> matches, int current)
     : BookParagraphs(topic->text, theme, std::move(matches), current), m_topic(std::move(topic)), m_theme(theme)
 {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(qRound(m_theme.bodyMediumSize));
+    m_emptyLineHeight = QFontMetricsF(font).height();
 }
 
 TextStyle MafatihParagraphs::rowStyle(int row) const
@@ -109,11 +112,7 @@ StyledParagraphs::Spacing MafatihParagraphs::spacing(int row) const
     s.lineHeight = line ? kLineHeight : 100;
     s.above = first ? kRowSpace : line ? 0 : kTranslationSpace;
     s.below = m_topic->lastOfRow[row] ? kRowSpace : 0;
-    if (m_topic->emptyTranslationAfter[row]) {
-        // The height an empty translation line takes in the body face.
-        QFont font = QGuiApplication::font();
-        font.setPixelSize(qRound(m_theme.bodyMediumSize));
-        s.below += kTranslationSpace + QFontMetricsF(font).height();
-    }
+    if (m_topic->emptyTranslationAfter[row])
+        s.below += kTranslationSpace + m_emptyLineHeight;
     return s;
 }

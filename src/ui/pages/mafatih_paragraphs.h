@@ -47,4 +47,6 @@ public:
 private:
     std::shared_ptr<const MafatihText> m_topic;
     StyleTheme m_theme;
+    // The height an empty translation line takes in the body face.
+    double m_emptyLineHeight = 0;
 };

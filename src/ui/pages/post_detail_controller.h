@@ -91,7 +91,6 @@ public:
 
     // The theme the body is styled with; the theme in force unless set.
     void setStyleTheme(const StyleTheme &theme);
-    static StyleTheme currentStyleTheme();
 
     Q_INVOKABLE void _loadPostDetails();
     Q_INVOKABLE void _searchInPost(const QString &query);

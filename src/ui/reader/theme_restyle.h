@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_theme.h"
+#include "helper/text_style.h"
 
 #include <QTimer>
 #include <utility>
@@ -18,3 +19,6 @@ void restyleWhenThemeSettles(QObject *owner, QTimer &timer, Restyle restyle)
     QObject::connect(theme, &AppTheme::colorsChanged, &timer, qOverload<>(&QTimer::start));
     QObject::connect(theme, &AppTheme::fontsChanged, &timer, qOverload<>(&QTimer::start));
 }
+
+// The theme in force, as the text styling takes it.
+StyleTheme currentStyleTheme();

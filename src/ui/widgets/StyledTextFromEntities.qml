@@ -42,13 +42,13 @@ ListView {
     // Ctrl+C with nothing selected (a reader may copy its whole text).
     signal copyWithoutSelection()
 
-    // The vertical position of an anchor's key in the content; -1 when its
+    // The vertical position of an anchor's key in the content; NaN when its
     // paragraph is not laid out (off screen, or the key was not placed).
     function anchorY(key) {
         const row = blocks.anchorRow(key)
         const item = row < 0 ? null : itemAtIndex(row)
         if (!item || !item.textEdit)
-            return -1
+            return NaN
         return item.y + item.textEdit.positionToRectangle(blocks.anchorOffset(key)).y
     }
     // Lays out the paragraph of an anchor's key at the top of the view.
@@ -74,30 +74,31 @@ ListView {
         const item = itemAtIndex(row)
         // After a long jump the paragraphs above are measured a part at a
         // time; until then the list's own guess stands in.
-        const top = item ? blocks.rowTopSoon(row) : -1
-        if (top < 0)
-            return contentY - originY
-        return header + top + (contentY - item.y)
+        const offset = item ? place.offsetAt(header, row, contentY - item.y) : NaN
+        return isNaN(offset) ? contentY - originY : offset
     }
     // Puts the view at a scroll offset at once.
     function scrollTo(offset) {
-        const header = headerItem ? headerItem.height : 0
-        if (count === 0 || offset < header) {
+        const spot = place.spotAt(offset, headerItem ? headerItem.height : 0)
+        if (spot.row < 0) {
             positionViewAtBeginning()
-            contentY += Math.max(0, offset)
+            contentY += spot.into
         } else {
-            const row = blocks.rowAt(offset - header)
-            positionViewAtIndex(row, ListView.Beginning)
-            const item = itemAtIndex(row)
+            positionViewAtIndex(spot.row, ListView.Beginning)
+            const item = itemAtIndex(spot.row)
             if (item)
-                contentY = item.y + (offset - header - blocks.rowTop(row))
+                contentY = item.y + spot.into
         }
         scrollOffset = measuredOffset()
+    }
+    ReaderPlace {
+        id: place
+        model: blocks
     }
     onContentYChanged: {
         scrollOffset = measuredOffset()
         if (moving && !_settling)
-            _readerScrolled(contentY - _lastContentY)
+            place.readerScrolled(contentY - _lastContentY, scrollOffset)
         _lastContentY = contentY
     }
     Connections {
@@ -109,7 +110,7 @@ ListView {
     function scrollBy(delta) {
         const from = contentY
         _autoScrollBy(delta)
-        _readerScrolled(contentY - from)
+        place.readerScrolled(contentY - from, scrollOffset)
     }
     // A drag's autoscroll: not the reader's own scrolling, so the header
     // keeps its height and the view its place under the pointer.
@@ -121,33 +122,12 @@ ListView {
 
     // Once the reader scrolls down into the text, the page's header may
     // shrink to one line to leave the text more room; it comes back when
-    // the reader scrolls up, reaches the top, or the focus leaves the text
-    // (see `expandHeader`).
-    property bool compactHeader: false
-    // How far the reader has scrolled in one direction since the last turn.
-    property real _headerTravel: 0
-    property real _lastContentY: 0
+    // the reader scrolls up, reaches the top, or the focus leaves the text.
     // Only the reader's own scrolling counts (a drag, the wheel, the keys):
     // a jump, a restore or rows measured anew leave the header as it was.
-    function _readerScrolled(delta) {
-        if (scrollOffset < 48) {
-            expandHeader()
-            return
-        }
-        if (delta === 0)
-            return
-        if ((delta > 0) !== (_headerTravel > 0))
-            _headerTravel = 0
-        _headerTravel += delta
-        if (_headerTravel > 24)
-            compactHeader = true
-        else if (_headerTravel < -24)
-            compactHeader = false
-    }
-    function expandHeader() {
-        compactHeader = false
-        _headerTravel = 0
-    }
+    readonly property bool compactHeader: place.compactHeader
+    property real _lastContentY: 0
+    function expandHeader() { place.expandHeader() }
     // The focus going to the page's controls (Tab, Ctrl+F) brings the
     // header back (not while a jump is under way: the match it aims at
     // stays where it is put).
@@ -174,13 +154,7 @@ ListView {
     property bool _settling: false
     // Where an anchor stands in the view (0 at its top); NaN when its
     // paragraph is not laid out.
-    function anchorViewY(key) {
-        const row = blocks.anchorRow(key)
-        const item = row < 0 ? null : itemAtIndex(row)
-        if (!item || !item.textEdit)
-            return NaN
-        return item.y + item.textEdit.positionToRectangle(blocks.anchorOffset(key)).y - contentY
-    }
+    function anchorViewY(key) { return anchorY(key) - contentY }
     // Brings an anchor to `viewY` pixels below the top of the view: by an
     // animation when its paragraph is laid out, at once when it is screens
     // away (an animation would only blur past). False when the key has no
@@ -220,7 +194,7 @@ ListView {
         scrollAnimation.stop()
         _settlingKey = ""
         _settlingOffset = -1
-        _heldOffset = -1
+        place.release()
         _settling = false
     }
 
@@ -260,14 +234,13 @@ ListView {
                 contentY = Math.max(contentYFor(0), contentY + offBy)
             }
         }
-        if (_heldOffset < 0)
+        if (!place.holding)
             _settled()
     }
     function _settled() {
         _settling = false
         // Back at the top (back to top, a jump to the first lines).
-        if (scrollOffset < 48)
-            expandHeader()
+        place.settled(scrollOffset)
     }
     NumberAnimation {
         id: scrollAnimation
@@ -280,45 +253,35 @@ ListView {
     // the view where it was put (at the end of the text that may be short
     // of the offset), when the reader scrolls, or after a few seconds of
     // frames that never settle.
-    property real _heldOffset: -1
-    property real _placedAt: -1
-    property int _quietFrames: 0
-    property int _heldFrames: 0
     function _hold(offset) {
-        _heldOffset = offset
-        _quietFrames = 0
-        _heldFrames = 0
+        place.hold(offset)
         _placeHeld()
     }
     function _placeHeld() {
-        scrollTo(_heldOffset)
+        scrollTo(place.heldOffset)
         if (contentY > originY + Math.max(0, contentHeight - height))
             positionViewAtEnd()
-        _placedAt = measuredOffset()
+        place.placed(measuredOffset())
         const window = root.Window.window
         if (window)
             window.update()
     }
     Connections {
-        target: root._heldOffset >= 0 ? root.Window.window : null
+        target: place.holding ? root.Window.window : null
         // On the interface thread, after the layout of the frame before.
         function onAfterAnimating() {
-            if (root._heldOffset < 0)
-                return
-            if (++root._heldFrames > 300) {
-                root._heldOffset = -1
-                root._settled()
-            } else if (Math.abs(root.measuredOffset() - root._placedAt) < 0.5) {
-                if (++root._quietFrames >= 2) {
-                    root._heldOffset = -1
-                    root.scrollOffset = root.measuredOffset()
-                    root._settled()
-                } else if (root.Window.window) {
-                    root.Window.window.update()
-                }
-            } else {
-                root._quietFrames = 0
+            switch (place.frameDone(root.measuredOffset())) {
+            case ReaderPlace.PlaceAgain:
                 root._placeHeld()
+                break
+            case ReaderPlace.Wait:
+                if (root.Window.window)
+                    root.Window.window.update()
+                break
+            case ReaderPlace.Released:
+                root.scrollOffset = root.measuredOffset()
+                root._settled()
+                break
             }
         }
     }
@@ -344,17 +307,18 @@ ListView {
             event.accepted = true
             return
         }
-        const line = 48
-        const page = Math.max(line, height - line)
-        switch (event.key) {
-        case Qt.Key_Down: scrollBy(line); break
-        case Qt.Key_Up: scrollBy(-line); break
-        case Qt.Key_PageDown: scrollBy(page); break
-        case Qt.Key_PageUp: scrollBy(-page); break
-        case Qt.Key_Space: scrollBy(event.modifiers & Qt.ShiftModifier ? -page : page); break
-        case Qt.Key_Home: stopScrolling(); positionViewAtBeginning(); expandHeader(); break
-        case Qt.Key_End: stopScrolling(); positionViewAtEnd(); break
-        default: return
+        const step = place.keyStep(event.key, event.modifiers, height)
+        if (!isNaN(step)) {
+            scrollBy(step)
+        } else if (event.key === Qt.Key_Home) {
+            stopScrolling()
+            positionViewAtBeginning()
+            expandHeader()
+        } else if (event.key === Qt.Key_End) {
+            stopScrolling()
+            positionViewAtEnd()
+        } else {
+            return
         }
         event.accepted = true
     }

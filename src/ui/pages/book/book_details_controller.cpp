@@ -182,7 +182,7 @@ void BookDetailsController::showOpening(const BookOpening &opening)
 
 StyleTheme BookDetailsController::styleTheme() const
 {
-    return m_theme ? *m_theme : PostDetailController::currentStyleTheme();
+    return m_theme ? *m_theme : currentStyleTheme();
 }
 
 void BookDetailsController::applyLoaded(BookDetails details)
