@@ -15,7 +15,7 @@
 #include <algorithm>
 
 PostDetailController::PostDetailController(QObject *parent)
-    : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>())
+    : QObject(parent)
 {
     restyleWhenThemeSettles(this, m_restyleTimer, [this] {
         // Also a long post's first lines, while the rest is read.
@@ -39,15 +39,15 @@ void PostDetailController::setStyleTheme(const StyleTheme &theme)
 QStringList PostDetailController::highlightKeys() const
 {
     QStringList keys;
-    keys.reserve(m_matches.size());
-    for (int i = 0; i < m_matches.size(); ++i)
-        keys.append(highlightKey(i));
+    keys.reserve(m_search.count());
+    for (int i = 0; i < m_search.count(); ++i)
+        keys.append(m_search.key(i));
     return keys;
 }
 
 QString PostDetailController::highlightKey(int index) const
 {
-    return index >= 0 && index < m_matches.size() ? SearchMatches::key(index) : QString();
+    return m_search.key(index);
 }
 
 QList<StyledPiece> PostDetailController::pieceList() const
@@ -131,7 +131,7 @@ void PostDetailController::applyLoaded(std::optional<Post> post, std::optional<P
         whenFinished(
             this, PhraseIndex::buildInBackground(m_post->Body),
             [this](std::shared_ptr<const PhraseIndex> index) {
-                m_searcher->setIndex(std::move(index));
+                m_search.searcher().setIndex(std::move(index));
                 indexArrived();
             },
             // Without them the search makes its own, here.
@@ -171,45 +171,39 @@ void PostDetailController::_searchInPost(const QString &query)
         return;
     }
     m_pendingQuery.reset();
-    m_matches = {};
     if (!m_post || query.isEmpty()) {
-        const bool changed = !m_query.isEmpty() || m_currentMatch != -1;
-        m_query.clear();
-        m_currentMatch = -1;
+        const bool changed = m_search.clear();
         emit searchChanged();
         if (changed && m_post)
             _buildHighlightedText();
         return;
     }
     // The hits as (start, end) ranges alone: nothing is made per match.
-    m_matches = m_searcher->searchRanges(m_post->Body, query);
-    m_query = query;
-    m_currentMatch = m_matches.isEmpty() ? -1 : 0;
+    m_search.search(m_post->Body, query);
     emit searchChanged();
     _buildHighlightedText();
-    if (!m_matches.isEmpty())
+    if (!m_search.isEmpty())
         emit scrollToMatchRequested(0);
 }
 
 void PostDetailController::_navigateToNextSearchResult()
 {
-    if (m_matches.isEmpty())
-        return;
-    m_currentMatch = (m_currentMatch + 1) % int(m_matches.size());
-    emit searchChanged();
-    _buildHighlightedText();
-    emit scrollToMatchRequested(m_currentMatch);
+    _stepMatch(1);
 }
 
 void PostDetailController::_navigateToPreviousSearchResult()
 {
-    if (m_matches.isEmpty())
+    _stepMatch(-1);
+}
+
+void PostDetailController::_stepMatch(int by)
+{
+    // Past the last match the first comes round again, and back.
+    if (!m_search.step(by, true))
         return;
-    const int n = int(m_matches.size());
-    m_currentMatch = ((m_currentMatch - 1) % n + n) % n;
     emit searchChanged();
     _buildHighlightedText();
-    emit scrollToMatchRequested(m_currentMatch);
+    emit scrollToMatchRequested(m_search.current());
 }
 
 void PostDetailController::_buildHighlightedText()
@@ -217,8 +211,9 @@ void PostDetailController::_buildHighlightedText()
     if (!m_text)
         return;
     const StyleTheme theme = m_theme ? *m_theme : currentStyleTheme();
-    const bool highlighted = !m_query.isEmpty() && !m_matches.isEmpty();
-    BuiltFrom from{highlighted ? m_matches : QList<std::pair<int, int>>(), highlighted ? m_currentMatch : -1, theme};
+    const bool highlighted = !m_search.query().isEmpty() && !m_search.isEmpty();
+    BuiltFrom from{highlighted ? m_search.ranges() : QList<std::pair<int, int>>(), highlighted ? m_search.current() : -1,
+                   theme};
     if (m_builtFrom == from)
         return;
     // A new look of the same rows: the view keeps them and their heights

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "helper/styled_text_builder.h"
-#include "helper/text_search_normalizer.h"
+#include "reader/reader_search.h"
 #include "models/post.h"
 #include "models/post_link.h"
 #include "post_paragraphs.h"
@@ -71,11 +71,11 @@ public:
     QVariantList attachments() const;
     qint64 previousPostId() const { return m_previous ? m_previous->Id : -1; }
     qint64 nextPostId() const { return m_next ? m_next->Id : -1; }
-    QString query() const { return m_query; }
-    int matchCount() const { return int(m_matches.size()); }
-    int currentMatch() const { return m_currentMatch; }
+    QString query() const { return m_search.query(); }
+    int matchCount() const { return m_search.count(); }
+    int currentMatch() const { return m_search.current(); }
     QStringList highlightKeys() const;
-    int highlightKeyCount() const { return int(m_matches.size()); }
+    int highlightKeyCount() const { return m_search.count(); }
     Q_INVOKABLE QString highlightKey(int index) const;
     QVariant pieces() const { return QVariant::fromValue(pieceList()); }
     QList<StyledPiece> pieceList() const;
@@ -87,7 +87,7 @@ public:
     bool showBackToTop() const { return m_showBackToTop; }
     double lastScrollOffset() const { return m_lastScrollOffset; }
     const std::optional<Post> &post() const { return m_post; }
-    QList<std::pair<int, int>> matches() const { return m_matches; }
+    QList<std::pair<int, int>> matches() const { return m_search.ranges(); }
 
     // The theme the body is styled with; the theme in force unless set.
     void setStyleTheme(const StyleTheme &theme);
@@ -123,6 +123,7 @@ signals:
 
 private:
     void _buildHighlightedText();
+    void _stepMatch(int by);
     void indexArrived();
     void showOpening(const PostOpening &opening);
     void applyLoaded(std::optional<Post> post, std::optional<PostLink> previous, std::optional<PostLink> next);
@@ -149,9 +150,7 @@ private:
     std::optional<PostLink> m_previous;
     std::optional<PostLink> m_next;
     QList<PostFile> m_attachments;
-    QString m_query;
-    QList<std::pair<int, int>> m_matches;
-    int m_currentMatch = -1;
+    ReaderSearch m_search;
     // A post longer than this has its folded words made on a worker.
     static constexpr int kSearchOnWorkerLength = 64 * 1024;
     // The first lines of a longer post are shown while the rest is read.
@@ -161,7 +160,6 @@ private:
     std::optional<QString> m_pendingQuery;
     bool m_showBackToTop = false;
     double m_lastScrollOffset = 0;
-    std::unique_ptr<TextSearchNormalizer> m_searcher;
     std::optional<StyleTheme> m_theme;
     std::shared_ptr<const PostText> m_text;
     std::shared_ptr<const PostParagraphs> m_paragraphs;

@@ -20,7 +20,7 @@
 #include <utility>
 
 BookDetailsController::BookDetailsController(QObject *parent)
-    : QObject(parent), m_searcher(std::make_unique<TextSearchNormalizer>()), m_footnoteList(this),
+    : QObject(parent), m_footnoteList(this),
       m_footnotePieces(this)
 {
     restyleWhenThemeSettles(this, m_restyleTimer, [this] {
@@ -119,7 +119,7 @@ bool BookDetailsController::searchReady() const
 
 QString BookDetailsController::highlightKey(int index) const
 {
-    return index >= 0 && index < m_matches.size() ? SearchMatches::key(index) : QString();
+    return m_search.key(index);
 }
 
 QString BookDetailsController::pageTitle() const
@@ -207,7 +207,7 @@ void BookDetailsController::applyLoaded(BookDetails details)
         whenFinished(
             this, PhraseIndex::buildInBackground(content.Text),
             [this](std::shared_ptr<const PhraseIndex> index) {
-                m_searcher->setIndex(std::move(index));
+                m_search.searcher().setIndex(std::move(index));
                 indexArrived();
             },
             // Without them the search makes its own, here.
@@ -304,11 +304,9 @@ void BookDetailsController::_performSearch(const QString &query)
         m_pendingQuery = query;
         return;
     }
-    const bool hadSearch = !m_matches.isEmpty() || !m_query.isEmpty();
-    m_matches.clear();
+    const bool hadSearch = !m_search.isEmpty() || !m_search.query().isEmpty();
     if (!hasContent() || query.size() < kMinQueryLength) {
-        m_query.clear();
-        m_currentMatch = 0;
+        m_search.clear();
         emit searchChanged();
         if (hadSearch)
             _buildHighlightedText();
@@ -316,30 +314,22 @@ void BookDetailsController::_performSearch(const QString &query)
     }
     // The matches stay (start, end) pairs in one block, shared with the
     // paragraphs; the counter and the current match come from them alone.
-    m_matches = m_searcher->searchRanges(m_details->content->Text, query);
-    // Counted in reading order (the paragraphs find theirs by position).
-    if (!std::is_sorted(m_matches.cbegin(), m_matches.cend()))
-        std::sort(m_matches.begin(), m_matches.end());
-    m_query = query;
-    m_currentMatch = m_matches.isEmpty() ? 0 : 1;
+    m_search.search(m_details->content->Text, query);
     emit searchChanged();
-    if (hadSearch || !m_matches.isEmpty())
+    if (hadSearch || !m_search.isEmpty())
         _buildHighlightedText();
-    if (!m_matches.isEmpty())
+    if (!m_search.isEmpty())
         emit scrollToMatchRequested(0);
 }
 
 void BookDetailsController::_navigateToMatch(int step)
 {
-    if (m_matches.isEmpty())
+    // The book's counter stops at either end.
+    if (!m_search.step(step, false))
         return;
-    const int index = m_currentMatch - 1 + step;
-    if (index < 0 || index >= m_matches.size())
-        return;
-    m_currentMatch = index + 1;
     emit searchChanged();
     _buildHighlightedText();
-    emit scrollToMatchRequested(index);
+    emit scrollToMatchRequested(m_search.current());
 }
 
 void BookDetailsController::_buildHighlightedText()
@@ -355,7 +345,7 @@ void BookDetailsController::_buildHighlightedText()
     }
     // A new look of the same paragraphs: the matches stay positions, and
     // the view restyles the paragraphs it shows.
-    m_paragraphs = std::make_shared<BookParagraphs>(m_book, styleTheme(), m_matches, m_currentMatch - 1);
+    m_paragraphs = std::make_shared<BookParagraphs>(m_book, styleTheme(), m_search.ranges(), m_search.current());
     emit piecesChanged();
 }
 
@@ -364,12 +354,12 @@ QList<StyledPiece> BookDetailsController::pieceList() const
     if (!m_paragraphs)
         return {};
     QStringList keys;
-    for (int i = 0; i < m_matches.size(); ++i)
-        keys.append(SearchMatches::key(i));
+    for (int i = 0; i < m_search.count(); ++i)
+        keys.append(m_search.key(i));
     const BookText &book = m_paragraphs->book();
     return StyledTextBuilder::buildTextSpansWithMarkers(book.text, m_paragraphs->entities(), styleTheme(),
         book.subjects, book.footnotes, m_footnoteKeys,
-        m_matches.isEmpty() ? std::nullopt : std::optional<QStringList>(keys), m_subjectKeys);
+        m_search.isEmpty() ? std::nullopt : std::optional<QStringList>(keys), m_subjectKeys);
 }
 
 void BookDetailsController::_saveScrollPosition(double offset)

@@ -4,7 +4,7 @@
 #include "footnote_list_model.h"
 #include "footnote_pieces_model.h"
 #include "helper/styled_text_builder.h"
-#include "helper/text_search_normalizer.h"
+#include "reader/reader_search.h"
 #include "models/book_details.h"
 
 #include <QHash>
@@ -80,9 +80,10 @@ public:
     FootnoteListModel *footnoteList() { return &m_footnoteList; }
     FootnotePiecesModel *footnotePieces() { return &m_footnotePieces; }
     int footnoteCount() const;
-    QString query() const { return m_query; }
-    int matchCount() const { return int(m_matches.size()); }
-    int currentMatch() const { return m_currentMatch; }
+    QString query() const { return m_search.query(); }
+    int matchCount() const { return m_search.count(); }
+    // Counted from 1 (0 without matches), as the counter shows it.
+    int currentMatch() const { return m_search.current() + 1; }
     QVariant pieces() const { return QVariant::fromValue(QList<StyledPiece>()); }
     QVariant paragraphs() const { return QVariant::fromValue(StyledParagraphsPtr(m_paragraphs)); }
     StyledParagraphsPtr paragraphList() const { return m_paragraphs; }
@@ -92,7 +93,7 @@ public:
     double lastScrollOffset() const { return m_lastScrollOffset; }
     QVariantMap pageState() const;
     const std::optional<BookDetails> &details() const { return m_details; }
-    QList<std::pair<int, int>> matches() const { return m_matches; }
+    QList<std::pair<int, int>> matches() const { return m_search.ranges(); }
     // False while the markers of a long text are still being found.
     bool wholeTextShown() const { return m_wholeText; }
     // Whether a query is searched as soon as it is typed: not while a long
@@ -164,13 +165,10 @@ private:
     bool m_notFound = false;
     bool m_saved = false;
     std::optional<BookDetails> m_details;
-    QString m_query;
-    QList<std::pair<int, int>> m_matches;
-    int m_currentMatch = 0;
+    ReaderSearch m_search;
     QHash<qint64, QString> m_footnoteKeys;
     QHash<QString, QString> m_subjectKeys;
     double m_lastScrollOffset = 0;
-    std::unique_ptr<TextSearchNormalizer> m_searcher;
     std::optional<StyleTheme> m_theme;
     // The text with its lines and markers (found once), and its look now.
     std::shared_ptr<const BookText> m_book;
