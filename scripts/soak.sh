@@ -167,7 +167,7 @@ route() {
   click 500 282
   click 500 397
   go mousemove 500 500 click --repeat 15 --delay 20 5
-  click 722 496
+  click 722 549
   xdotool mousemove 528 150 click 1 key ctrl+a
   xdotool type --delay 10 "http://127.0.0.1:$port/persian.xml"
   go key Return
@@ -176,7 +176,7 @@ route() {
   click 623 457
   click 700 234
   click 893 380
-  xdotool mousemove 500 208 click 1
+  xdotool mousemove 500 160 click 1
   type_fa "سوره"
   go key Return
   click 107 845
