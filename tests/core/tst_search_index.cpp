@@ -424,6 +424,66 @@ private slots:
         QVERIFY(!scan.isEmpty());
     }
 
+    // The search screen's groups (the whole query, the classic rule, every
+    // word in any order) through the index are the scan's, words far apart
+    // in a long text (other pieces) included; a word too short or too
+    // common to narrow anything leaves the others to narrow the rows.
+    void groupsThroughTheIndexAreTheScans_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("hits");
+        QTest::newRow("two words, either order") << u"bravo alpha"_s << 60;
+        QTest::newRow("the whole query first") << u"alpha bravo"_s << 60;
+        QTest::newRow("three words") << u"charlie alpha bravo"_s << 12;
+        QTest::newRow("a word in no row") << u"alpha zulu"_s << 0;
+        QTest::newRow("a stop word among them") << u"alpha of bravo"_s << 60;
+        QTest::newRow("a word of two letters") << u"al bravo"_s << 60;
+        QTest::newRow("a word in most rows") << u"delta charlie"_s << 12;
+        QTest::newRow("a wildcard in a word") << u"br_vo alpha"_s << 60;
+    }
+    void groupsThroughTheIndexAreTheScans()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, hits);
+        SearchIndex::setPiecesForTesting(64, 8);
+        auto restore = qScopeGuard([] { SearchIndex::setPiecesForTesting(0, 0); });
+        // 600 posts; rows by i % 50: "alpha … bravo" far apart (1, 2),
+        // "bravo charlie alpha" (3), "alpha bravo" (4, 5), "delta" in most.
+        const QString sql = FixtureDatabase::languages()
+            + uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600)
+              INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,
+              Publish, LanguageId, Flags) SELECT i, 'Post ' || i, 7, 'Body ' || i, '2024-03-05', NULL, i, 0, 1,
+              3, 0 FROM n;
+              WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600)
+              INSERT INTO NormalizedContent (Id, EntityId, EntityName, Content, CreatedOn, EditedOn, LanguageId)
+              SELECT i, i, 'Post', CASE i % 50
+                  WHEN 1 THEN 'alpha ' || replace(hex(zeroblob(40)), '00', 'x y ') || ' bravo end'
+                  WHEN 2 THEN 'bravo ' || replace(hex(zeroblob(40)), '00', 'x y ') || ' alpha end'
+                  WHEN 3 THEN 'bravo charlie alpha'
+                  WHEN 4 THEN 'the alpha bravo'
+                  WHEN 5 THEN 'alpha of bravo delta'
+                  WHEN 6 THEN 'charlie and delta'
+                  ELSE 'delta filler ' || i END,
+                  '2024-03-05', NULL, 3 FROM n;)"_s;
+        FixtureDatabase::install(env->path(), sql);
+        buildIndex();
+        QCOMPARE(SearchIndex::instance().state(), SearchIndex::Ready);
+        auto everything = [&](DatabaseHelper::SearchPath path) {
+            const auto future = DatabaseHelper::instance().searchEverything(typed, u"en"_s, path, false);
+            if (!waitForFuture(future, 60000))
+                qFatal("search did not finish");
+            QList<SearchResult> all;
+            for (const QList<SearchResult> &batch : future.results())
+                all += batch;
+            return all;
+        };
+        const QList<SearchResult> scan = everything(DatabaseHelper::SearchPath::Scan);
+        const QList<SearchResult> best = everything(DatabaseHelper::SearchPath::Best);
+        QCOMPARE(firstDifference(best, scan), QString());
+        QCOMPARE(best, scan);
+        QCOMPARE(scan.size(), hits);
+    }
+
     // How a text is cut: whole pieces of at most the given bytes, from the
     // first byte to the last, cut between characters, each sharing exactly
     // `overlap` characters with the one before; texts that cannot be cut

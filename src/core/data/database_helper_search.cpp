@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QPromise>
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -336,42 +338,50 @@ void DatabaseHelper::_runEverything(sqlite3 *db, const SearchQuery &query, const
     if (!stopped())
         substring(query.normalized);
     if (!stopped() && query.hasWordsGroup()) {
-        // Every word in any order. The index finds the rows of one word (the
-        // longest it can answer for), whose text is then matched against the
-        // others; without it, one scan matches them all.
+        // Every word in any order. The index narrows the rows to those that
+        // may hold every word it can answer for (their candidates
+        // intersected, texts not read), and those rows are matched exactly,
+        // as the scan matches them; without it, one scan matches them all.
         for (const QString &w : query.words)
             checkPattern(db, w);
-        QStringList byLength = query.words;
-        std::stable_sort(byLength.begin(), byLength.end(),
-            [](const QString &a, const QString &b) { return a.size() > b.size(); });
         asQueryFailure([&] {
             bool answered = false;
             if (path == SearchPath::Best) {
-                for (qsizetype k = 0; k < qMin<qsizetype>(3, byLength.size()) && !answered && !stopped(); ++k) {
-                    const QString &word = byLength.at(k);
-                    QStringList others = query.words;
-                    others.removeOne(word);
-                    QVariantList values;
-                    QString sql = QStringLiteral("SELECT 1 AS m FROM NormalizedContent WHERE rowid = ?");
-                    for (const QString &o : std::as_const(others)) {
-                        sql += QStringLiteral(" AND Content LIKE ?");
-                        values.append(likePattern(o));
+                std::optional<QList<qint64>> rows;
+                for (const QString &w : query.words) {
+                    if (stopped())
+                        return;
+                    std::optional<QList<qint64>> some = SearchIndex::candidateRows(db, w, languageCode, cancelled);
+                    if (!some)
+                        continue; // a word too short or too common to narrow anything
+                    if (!rows) {
+                        rows = std::move(some);
+                    } else {
+                        QList<qint64> both;
+                        std::set_intersection(
+                            rows->cbegin(), rows->cend(), some->cbegin(), some->cend(), std::back_inserter(both));
+                        rows = std::move(both);
                     }
-                    answered = SearchIndex::forEachCandidate(
-                        db, word, languageCode, cancelled, columns, [&](const Row &r) {
-                            if (stopped())
-                                return false;
-                            const qint64 rowid = r.value(kListedRow).toLongLong();
-                            if (listed.contains(rowid))
-                                return true;
-                            if (!others.isEmpty()) {
-                                QVariantList bound{rowid};
-                                bound += values;
-                                if (Sql::query(db, sql, bound).isEmpty())
-                                    return true;
-                            }
-                            return process(r);
-                        });
+                    if (rows->isEmpty())
+                        break;
+                }
+                if (rows) {
+                    answered = true;
+                    // The scan's statement, for one row.
+                    const QString sql = scanStatement(columns, query.words.size())
+                        + QStringLiteral(" AND nc.rowid = ?");
+                    QVariantList bound{languageCode};
+                    for (const QString &w : query.words)
+                        bound.append(likePattern(w));
+                    bound.append(QVariant());
+                    for (const qint64 rowid : std::as_const(*rows)) {
+                        if (stopped())
+                            break;
+                        if (listed.contains(rowid))
+                            continue;
+                        bound.last() = rowid;
+                        Sql::forEach(db, sql, bound, process);
+                    }
                 }
             }
             if (!answered && !stopped()) {

@@ -879,9 +879,24 @@ QStringList SearchIndex::literalRuns(const QString &normalizedQuery)
     return runs;
 }
 
-bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalizedQuery,
-    const QString &languageCode, const std::function<bool()> &cancelled, const QString &columns,
-    const std::function<bool(const Row &)> &each)
+namespace {
+struct Candidate
+{
+    qint64 id;
+    qint64 start; // -1: the whole text
+    qint64 length;
+};
+} // namespace
+
+struct SearchIndex::Gathered
+{
+    std::vector<Candidate> candidates;
+    // Every match lies inside one piece of its text.
+    bool withinPiece = false;
+};
+
+bool SearchIndex::gather(sqlite3 *contentDb, const QString &normalizedQuery, const QString &languageCode,
+    const std::function<bool()> &cancelled, Gathered &out)
 {
     SearchIndex &self = instance();
     SearchSide &side = searchSide();
@@ -935,16 +950,10 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
     const qint64 language = languages.first().value(QStringLiteral("Id")).toLongLong();
     const QString table = QStringLiteral("tri_%1").arg(language);
 
-    struct Candidate
-    {
-        qint64 id;
-        qint64 start; // -1: the whole text
-        qint64 length;
-    };
-    std::vector<Candidate> candidates;
+    std::vector<Candidate> &candidates = out.candidates;
     qint64 rows = 0;
     qint64 candidateRows = 0;
-    bool withinPiece = false;
+    bool &withinPiece = out.withinPiece;
     try {
         const quint64 generation = g_generation.load();
         if (!side.connection.db || side.generation != generation) {
@@ -1069,6 +1078,30 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
     }
     if (rows > 0 && double(candidateRows) > kMaxCandidateShare * double(rows))
         return false;
+    return true;
+}
+
+std::optional<QList<qint64>> SearchIndex::candidateRows(sqlite3 *contentDb, const QString &text,
+    const QString &languageCode, const std::function<bool()> &cancelled)
+{
+    Gathered gathered;
+    if (!gather(contentDb, text, languageCode, cancelled, gathered))
+        return std::nullopt;
+    QList<qint64> ids;
+    for (const Candidate &c : gathered.candidates)
+        if (ids.isEmpty() || ids.last() != c.id)
+            ids.append(c.id);
+    return ids;
+}
+
+bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalizedQuery,
+    const QString &languageCode, const std::function<bool()> &cancelled, const QString &columns,
+    const std::function<bool(const Row &)> &each)
+{
+    Gathered gathered;
+    if (!gather(contentDb, normalizedQuery, languageCode, cancelled, gathered))
+        return false;
+    const std::vector<Candidate> &candidates = gathered.candidates;
 
     g_answered.fetch_add(1);
     // Each candidate is matched again exactly as the scan matches it: the

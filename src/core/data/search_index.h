@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -64,6 +65,12 @@ public:
     static bool forEachCandidate(sqlite3 *contentDb, const QString &normalizedQuery,
         const QString &languageCode, const std::function<bool()> &cancelled, const QString &columns,
         const std::function<bool(const Row &)> &each);
+
+    // The rows of the language whose text may be LIKE "%text%", by rowid
+    // ascending (scan order): candidates only, to be matched exactly. nullopt when the index cannot narrow the search (not ready,
+    // fewer than three characters, too many candidates, a failure).
+    static std::optional<QList<qint64>> candidateRows(sqlite3 *contentDb, const QString &text,
+        const QString &languageCode, const std::function<bool()> &cancelled);
 
     // How many searches the index has answered so far (tests, benchmarks).
     static int answeredByIndex();
@@ -125,6 +132,11 @@ private:
     void reportProgress(int percent);
     void setState(State state);
     void markDamaged();
+    // The first step of an answer: the index rows that may match (pieces
+    // of texts), in scan order. False when the caller must scan instead.
+    struct Gathered;
+    static bool gather(sqlite3 *contentDb, const QString &normalizedQuery, const QString &languageCode,
+        const std::function<bool()> &cancelled, Gathered &out);
 
     std::atomic<State> m_state{Absent};
     std::atomic<int> m_progress{0};
