@@ -547,7 +547,7 @@ private slots:
         QCOMPARE(titles(), QStringList{u"Fasting"_s});
     }
 
-    // Down to the cards, Up back to the field, Enter opens, Escape clears
+    // Tab or Down to the cards, Up back to the field, Enter opens, Escape clears
     // the field and then closes the screen.
     void keyboard()
     {
@@ -556,6 +556,12 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(!controller()->searching());
         QQuickItem *list = one(u"searchResultList"_s);
+        // Tab reaches the cards too (past the chips), on the first one.
+        for (int i = 0; i < 10 && !list->hasActiveFocus(); ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(list->hasActiveFocus());
+        QCOMPARE(list->property("currentIndex").toInt(), 0);
+        field()->forceActiveFocus();
         QTest::keyClick(window, Qt::Key_Down);
         QVERIFY(list->hasActiveFocus());
         QCOMPARE(list->property("currentIndex").toInt(), 0);

@@ -471,6 +471,9 @@ Page {
                 bottomMargin: 16
                 currentIndex: -1
                 keyNavigationEnabled: true
+                // Tab reaches the hits as well as Down from the field.
+                activeFocusOnTab: true
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 highlightFollowsCurrentItem: false
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
