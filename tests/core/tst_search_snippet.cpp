@@ -59,6 +59,49 @@ private slots:
         QTest::newRow("not there: the beginning") << pad + pad << u"zzz"_s << QString(pad + pad).first(400);
         QTest::newRow("at 200 exactly: no leading ellipsis")
             << QString(200, u'x') + u"word"_s << u"word"_s << QString(200, u'x') + u"word"_s;
+        // Long texts are folded a part at a time (8192 units): places
+        // across a part's end and far into the text are found the same.
+        for (const qsizetype at : {8190, 8192, 20000}) {
+            const QString text = QString(at, u'x') + u" heavens"_s + pad;
+            QTest::newRow(qPrintable(u"long text, the word at %1"_s.arg(at)))
+                << text << u"heavens"_s << u"..."_s + text.mid(at + 1 - 200, 400) + u"..."_s;
+        }
+        QString vowelled;
+        for (int i = 0; i < 9000; ++i)
+            vowelled += u"بَ"_s;
+        QTest::newRow("long vowelled text, the query across a part's end")
+            << vowelled + u" الكِتَابُ"_s << u"الكتاب"_s << u"..."_s + QString(vowelled + u" الكِتَابُ"_s).mid(18001 - 200);
+        QTest::newRow("long text, an earlier anchor found late")
+            << QString(9000, u'x') + u" light "_s + QString(9000, u'y') + u" light of the heavens"_s
+            << u"Light of the heavens"_s
+            << u"..."_s + QString(QString(9000, u'x') + u" light "_s + QString(9000, u'y') + u" light of the heavens"_s)
+                   .mid(18008 - 200);
+    }
+
+    // A hit of a later group does not hold what the groups before looked
+    // for: its snippet looks for the rest (all of them when nothing is left).
+    void anchorsOfALaterGroup_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QStringList>("anchors");
+        const QString title = u"از مدینه تا کربلا"_s;
+        QTest::newRow("whole group") << title << int(SearchQuery::WholeGroup)
+                                     << QStringList{title, u"مدینه کربلا"_s, u"مدینه"_s};
+        QTest::newRow("rule group") << title << int(SearchQuery::RuleGroup)
+                                    << QStringList{u"مدینه کربلا"_s, u"مدینه"_s};
+        QTest::newRow("words group") << title << int(SearchQuery::WordsGroup) << QStringList{u"مدینه"_s};
+        QTest::newRow("one word: its own group") << u"کربلا"_s << int(SearchQuery::RuleGroup)
+                                                 << QStringList{u"کربلا"_s};
+        QTest::newRow("no stop words, words group") << u"light heavens"_s << int(SearchQuery::WordsGroup)
+                                                    << QStringList{u"light"_s};
+    }
+    void anchorsOfALaterGroup()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, group);
+        const SearchQuery q = SearchQuery::fold(typed, typed.front().unicode() < 0x80 ? u"en"_s : u"fa"_s);
+        QTEST(q.anchors(SearchQuery::Group(group)), "anchors");
     }
     void extract()
     {

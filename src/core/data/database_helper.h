@@ -15,6 +15,7 @@
 #include "models/post_link.h"
 #include "models/post_category.h"
 #include "models/post_file.h"
+#include "models/search_query.h"
 #include "models/text_entity.h"
 
 #include <QFuture>
@@ -28,7 +29,6 @@
 struct sqlite3;
 struct NormalizedContent;
 struct SearchResult;
-struct SearchQuery;
 
 // The one access object of the content database. The connection is opened
 // on first use (copying the packaged database when it is missing) and kept
@@ -188,7 +188,8 @@ private:
                                SearchPath path, bool prayerBook, int inlineSnippets,
                                const std::function<bool()> &cancelled,
                                const std::function<bool(SearchResult &&)> &each);
-    static QString _snippetFor(sqlite3 *db, const SearchResult &hit, const SearchQuery &query);
+    static QString _snippetFor(sqlite3 *db, const SearchResult &hit, const SearchQuery &query,
+        SearchQuery::Group group = SearchQuery::WholeGroup);
     // The topics searchMafatihTopics gives, on the worker (database_helper_mafatih.cpp).
     static QList<MafatihTopic> _findMafatihTopics(sqlite3 *db, const QString &text);
     friend class DatabaseSearchProbe; // tests and benchmarks time and check the steps apart

@@ -299,10 +299,13 @@ void DatabaseHelper::_runEverything(sqlite3 *db, const SearchQuery &query, const
     QSet<qint64> listed;
     int made = 0;
     bool go = true;
+    // The group being listed: its rows do not hold what the groups before
+    // looked for, so their snippets need not look for it either.
+    SearchQuery::Group group = SearchQuery::WholeGroup;
     auto stopped = [&] { return !go || (cancelled && cancelled()); };
     auto deliver = [&](SearchResult &&hit) {
         if (made < inlineSnippets)
-            hit.snippet = _snippetFor(db, hit, query);
+            hit.snippet = _snippetFor(db, hit, query, group);
         ++made;
         go = each(std::move(hit));
         return go;
@@ -335,8 +338,10 @@ void DatabaseHelper::_runEverything(sqlite3 *db, const SearchQuery &query, const
 
     if (query.hasWholeGroup())
         substring(query.whole);
+    group = SearchQuery::RuleGroup;
     if (!stopped())
         substring(query.normalized);
+    group = SearchQuery::WordsGroup;
     if (!stopped() && query.hasWordsGroup()) {
         // Every word in any order. The index narrows the rows to those that
         // may hold every word it can answer for (their candidates
@@ -394,6 +399,7 @@ void DatabaseHelper::_runEverything(sqlite3 *db, const SearchQuery &query, const
     }
     if (stopped() || !prayerBook || query.typed.isEmpty())
         return;
+    group = SearchQuery::WholeGroup;
     asQueryFailure([&] {
         for (const MafatihTopic &topic : _findMafatihTopics(db, query.typed)) {
             if (stopped())
@@ -426,7 +432,8 @@ std::optional<QString> textOfHit(sqlite3 *db, const SearchResult &hit)
 
 } // namespace
 
-QString DatabaseHelper::_snippetFor(sqlite3 *db, const SearchResult &hit, const SearchQuery &query)
+QString DatabaseHelper::_snippetFor(
+    sqlite3 *db, const SearchResult &hit, const SearchQuery &query, SearchQuery::Group group)
 {
     if (hit.entityName == u"MafatihTopic") {
         // The first line (or its translation) that holds the text as the
@@ -448,7 +455,7 @@ QString DatabaseHelper::_snippetFor(sqlite3 *db, const SearchResult &hit, const 
         return SearchSnippet::extract(rows.first().value(QStringLiteral("t")).toString(), query);
     }
     const std::optional<QString> text = textOfHit(db, hit);
-    return text ? SearchSnippet::extract(*text, query) : QString();
+    return text ? SearchSnippet::extract(*text, query.anchors(group)) : QString();
 }
 
 QList<NormalizedContent> DatabaseHelper::_searchNormalizedContent(

@@ -18,35 +18,81 @@ struct Folded
     QList<qsizetype> source;
 };
 
-Folded fold(QStringView text)
+// Folds a text a part at a time, so that looking for a place near the
+// start of a long text folds only that far.
+class Folding
 {
-    Folded out;
-    out.text.reserve(text.size());
-    out.source.reserve(text.size() + 1);
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype at = i;
-        char32_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            i += 2;
-        } else {
-            ++i;
+public:
+    explicit Folding(QStringView text) : m_text(text)
+    {
+        m_out.text.reserve(qMin<qsizetype>(text.size(), kPart));
+        m_out.source.reserve(qMin<qsizetype>(text.size(), kPart) + 1);
+    }
+    const Folded &folded() const { return m_out; }
+    bool done() const { return m_next >= m_text.size(); }
+    // Folds up to `units` more units of the text; at the end, the closing
+    // entry of `source` as well.
+    void more(qsizetype units)
+    {
+        const qsizetype end = qMin(m_text.size(), m_next + units);
+        qsizetype i = m_next;
+        while (i < end) {
+            const qsizetype at = i;
+            char32_t c = m_text.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < m_text.size() && m_text.at(i + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(m_text.at(i), m_text.at(i + 1));
+                i += 2;
+            } else {
+                ++i;
+            }
+            if (c <= 0xFFFF && TextNormalizer::isDiacritic(char16_t(c)))
+                continue;
+            const char32_t lower = QChar::toLower(c);
+            if (QChar::requiresSurrogates(lower)) {
+                m_out.text.append(QChar::highSurrogate(lower));
+                m_out.text.append(QChar::lowSurrogate(lower));
+                m_out.source.append(at);
+                m_out.source.append(at);
+            } else {
+                m_out.text.append(QChar(char16_t(lower)));
+                m_out.source.append(at);
+            }
         }
-        if (c <= 0xFFFF && TextNormalizer::isDiacritic(char16_t(c)))
-            continue;
-        const char32_t lower = QChar::toLower(c);
-        if (QChar::requiresSurrogates(lower)) {
-            out.text.append(QChar::highSurrogate(lower));
-            out.text.append(QChar::lowSurrogate(lower));
-            out.source.append(at);
-            out.source.append(at);
-        } else {
-            out.text.append(QChar(char16_t(lower)));
-            out.source.append(at);
+        m_next = i;
+        if (done())
+            m_out.source.append(m_text.size());
+    }
+    // The first place of the folded `needle` in the text, folding only as
+    // far as needed; -1 when it does not occur.
+    qsizetype find(const QString &needle)
+    {
+        if (needle.isEmpty())
+            return -1;
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype at = m_out.text.indexOf(needle, from);
+            if (at >= 0)
+                return m_out.source.at(at);
+            if (done())
+                return -1;
+            // A match may begin in what is folded and end in what comes.
+            from = qMax<qsizetype>(0, m_out.text.size() - needle.size() + 1);
+            more(kPart);
         }
     }
-    out.source.append(text.size());
-    return out;
+
+private:
+    static constexpr qsizetype kPart = 8192;
+    QStringView m_text;
+    qsizetype m_next = 0;
+    Folded m_out;
+};
+
+Folded fold(QStringView text)
+{
+    Folding f(text);
+    f.more(text.size());
+    return f.folded();
 }
 
 QString foldQuery(const QString &text)
@@ -58,28 +104,25 @@ QString foldQuery(const QString &text)
 
 qsizetype SearchSnippet::find(const QString &text, const QString &folded)
 {
-    if (folded.isEmpty())
-        return -1;
-    const Folded f = fold(text);
-    const qsizetype at = f.text.indexOf(foldQuery(folded));
-    return at < 0 ? -1 : f.source.at(at);
+    return Folding(text).find(foldQuery(folded));
 }
 
 QString SearchSnippet::extract(const QString &text, const SearchQuery &query)
 {
-    qsizetype p = -1;
-    const QStringList anchors = query.anchors();
-    if (!anchors.isEmpty()) {
-        const Folded f = fold(text);
-        for (const QString &anchor : anchors) {
-            const qsizetype at = f.text.indexOf(foldQuery(anchor));
-            if (at >= 0) {
-                p = f.source.at(at);
-                break;
-            }
-        }
+    return extract(text, query.anchors());
+}
+
+QString SearchSnippet::extract(const QString &text, const QStringList &anchors)
+{
+    // Each anchor in turn, on what is folded so far and then further: a
+    // place near the start of a long text is found without folding it all.
+    Folding folding(text);
+    for (const QString &anchor : anchors) {
+        const qsizetype at = folding.find(foldQuery(anchor));
+        if (at >= 0)
+            return around(text, at);
     }
-    return around(text, p);
+    return around(text, -1);
 }
 
 QString SearchSnippet::around(const QString &text, qsizetype at)

@@ -18,6 +18,8 @@ public:
     // what follows, with "..." where it was cut; the text's beginning when
     // none occurs.
     static QString extract(const QString &text, const SearchQuery &query);
+    // The same with the anchors given (best first).
+    static QString extract(const QString &text, const QStringList &anchors);
     // The extract around place `at` of `text` (the same cut as extract()),
     // or the text's beginning when `at` is negative.
     static QString around(const QString &text, qsizetype at);

@@ -25,13 +25,18 @@ SearchQuery SearchQuery::fold(const QString &typed, const QString &languageCode)
     return q;
 }
 
-QStringList SearchQuery::anchors() const
+QStringList SearchQuery::anchors(Group group) const
 {
     QStringList out;
     for (const QString &a : {whole, normalized, words.value(0)})
         if (!a.trimmed().isEmpty() && !out.contains(a))
             out.append(a);
-    return out;
+    QStringList later = out;
+    if (group >= RuleGroup && whole != normalized)
+        later.removeAll(whole);
+    if (group >= WordsGroup && normalized != words.value(0))
+        later.removeAll(normalized);
+    return later.isEmpty() ? out : later;
 }
 
 QStringList SearchQuery::marked() const

@@ -40,9 +40,13 @@ struct SearchQuery
         return severalWords && !words.isEmpty() && !(words.size() == 1 && words.first() == normalized);
     }
 
+    // The groups of the search screen's list, in order.
+    enum Group { WholeGroup, RuleGroup, WordsGroup };
     // What a snippet is centred on, best first: the whole query, the
-    // normalized one, its first word (each only when not blank).
-    QStringList anchors() const;
+    // normalized one, its first word (each only when not blank). For a hit
+    // of a later group, without what the groups before it looked for (its
+    // row does not hold it), unless nothing would be left.
+    QStringList anchors(Group group = WholeGroup) const;
     // What is marked in a snippet: the whole query (trimmed) and each word.
     QStringList marked() const;
 };
