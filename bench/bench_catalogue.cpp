@@ -12,6 +12,7 @@
 #include "data/database_helper.h"
 #include "data/database_initializer.h"
 #include "data/sql.h"
+#include "bench_content.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,9 +76,11 @@ int main(int argc, char **argv)
             Sql::execute(db, QStringLiteral("DROP INDEX \"%1\"").arg(r.value(QStringLiteral("name")).toString()));
         Sql::execute(db, QStringLiteral("DROP TABLE IF EXISTS sqlite_stat1"));
         sqlite3_close(db);
-    } else if (!QFile::link(source, target)) {
+    } else if (!readContentInPlace(source, dir.path())) {
         return 2;
     }
+    // The copy has the file's version: never replaced by the packaged one.
+    DatabaseInitializerSqlite3::setAssetPath(QFileInfo(source).absoluteFilePath());
     DatabaseInitializerSqlite3::setDatabasesDirectory(dir.path());
 
     // The subjects of the probes, found by query: the busiest category, a post

@@ -10,6 +10,7 @@
 
 #include "bench_frame.h"
 #include "app_startup.h"
+#include "bench_content.h"
 #include "config/preferences.h"
 #include "data/database_initializer.h"
 
@@ -74,12 +75,8 @@ int main(int argc, char *argv[])
     DatabaseInitializerSqlite3::setDatabasesDirectory(data.filePath(QStringLiteral("databases")));
     if (parser.isSet(QStringLiteral("database"))) {
         // Read the given file where it lies (a link named as the program expects).
-        QDir().mkpath(data.filePath(QStringLiteral("databases")));
-        const QString target = QFileInfo(parser.value(QStringLiteral("database"))).absoluteFilePath();
-        if (!QFile::link(target, data.filePath(QStringLiteral("databases/qelna.db")))) {
-            std::fprintf(stderr, "cannot use %s\n", qPrintable(target));
+        if (!readContentInPlace(parser.value(QStringLiteral("database")), data.filePath(QStringLiteral("databases"))))
             return 1;
-        }
     }
     AppStartup::prepare();
 

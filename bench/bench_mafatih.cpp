@@ -11,6 +11,7 @@
 //   packaged one.
 
 #include "app_startup.h"
+#include "bench_content.h"
 #include "bench_frame.h"
 #include "config/preferences.h"
 #include "data/database_helper.h"
@@ -117,12 +118,8 @@ int main(int argc, char *argv[])
     Preferences::setValue(Preferences::kContentServerKey, QStringLiteral("http://127.0.0.1:9"));
     DatabaseInitializerSqlite3::setDatabasesDirectory(data.filePath(QStringLiteral("databases")));
     if (parser.isSet(QStringLiteral("database"))) {
-        QDir().mkpath(data.filePath(QStringLiteral("databases")));
-        const QString target = QFileInfo(parser.value(QStringLiteral("database"))).absoluteFilePath();
-        if (!QFile::link(target, data.filePath(QStringLiteral("databases/qelna.db")))) {
-            std::fprintf(stderr, "cannot use %s\n", qPrintable(target));
+        if (!readContentInPlace(parser.value(QStringLiteral("database")), data.filePath(QStringLiteral("databases"))))
             return 1;
-        }
     }
     AppStartup::prepare();
 

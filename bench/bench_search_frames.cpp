@@ -25,6 +25,7 @@
 #include "data/database_helper.h"
 #include "data/database_initializer.h"
 #include "data/search_index.h"
+#include "bench_content.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -179,12 +180,8 @@ int main(int argc, char *argv[])
     Preferences::useFile(data.filePath(QStringLiteral("prefs.ini")));
     Preferences::setValue(Preferences::kContentServerKey, QStringLiteral("http://127.0.0.1:9"));
     DatabaseInitializerSqlite3::setDatabasesDirectory(data.filePath(QStringLiteral("databases")));
-    QDir().mkpath(data.filePath(QStringLiteral("databases")));
-    const QString target = QFileInfo(parser.value(QStringLiteral("database"))).absoluteFilePath();
-    if (!QFile::link(target, data.filePath(QStringLiteral("databases/qelna.db")))) {
-        std::fprintf(stderr, "cannot use %s\n", qPrintable(target));
+    if (!readContentInPlace(parser.value(QStringLiteral("database")), data.filePath(QStringLiteral("databases"))))
         return 1;
-    }
     // A fresh side database: the whole build is measured.
     SearchIndex::setDirectory(data.filePath(QStringLiteral("search")));
     const QString priorityName = parser.value(QStringLiteral("priority")).isEmpty()
