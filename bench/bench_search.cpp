@@ -306,6 +306,8 @@ void benchGlobalSearch(const QString &databasePath)
     // qelna.db is pointed at directly; any other file is copied once first.
     const QFileInfo info(databasePath);
     if (info.fileName() == DatabaseInitializerSqlite3::kFileName) {
+        // Also the packaged content: the content update never replaces it.
+        DatabaseInitializerSqlite3::setAssetPath(info.absoluteFilePath());
         DatabaseInitializerSqlite3::setDatabasesDirectory(info.absolutePath());
     } else {
         DatabaseInitializerSqlite3::setAssetPath(info.absoluteFilePath());
@@ -459,6 +461,7 @@ StreamTiming timeStream(const QString &normalized, const QString &code, const QS
 void benchSearchPaths(const QString &databasePath, int runs)
 {
     const QFileInfo info(databasePath);
+    DatabaseInitializerSqlite3::setAssetPath(info.absoluteFilePath());
     DatabaseInitializerSqlite3::setDatabasesDirectory(info.absolutePath());
     DatabaseHelper &helper = DatabaseHelper::instance();
     helper.database().waitForFinished();
