@@ -28,6 +28,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QThreadPool>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(VelorinPlugin)
@@ -665,6 +666,29 @@ private slots:
         QCOMPARE(list(page)->property("count").toInt(), 160);
         QVERIFY(c->_generateFullText().endsWith(
             u"سطر 80 از دعایی بلند\nترجمه‌ی سطر 80\n\n"_s));
+    }
+
+    // The rest of a long topic is joined into its text on a worker; the
+    // translations switched meanwhile win: the text made late for the old
+    // switch is dropped.
+    void translationsSwitchedWhileTheRestIsJoined()
+    {
+        QQuickItem *page = open(13);
+        QVERIFY(page);
+        MafatihContentController *c = controllerOf(page);
+        QTRY_COMPARE(c->rows().size(), 80); // every row read; the text may still be in the making
+        c->setShowTranslations(!c->showTranslations());
+        QVERIFY(c->loaded()); // made whole at once
+        // Whatever the worker made comes back now, and must change nothing.
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents();
+        const bool shown = c->showTranslations();
+        QCOMPARE(list(page)->property("count").toInt(), shown ? 160 : 80);
+        // The text the search runs over is the one shown.
+        c->_searchInText(u"ترجمه‌ی سطر 80"_s);
+        QCOMPARE(c->matchCount(), shown ? 1 : 0);
+        c->setShowTranslations(true);
     }
 
     void failedLoadLogsAndKeepsAWayBack_data()

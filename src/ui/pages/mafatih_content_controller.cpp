@@ -5,12 +5,14 @@
 #include "data/database_helper.h"
 #include "helper/app_error.h"
 #include "helper/console_log.h"
+#include "helper/when_finished.h"
 #include "l10n/localization_scope.h"
 #include "post_detail_controller.h"
 #include "app_theme.h"
 #include "services/history_manager.h"
 
 #include <QClipboard>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 
@@ -72,7 +74,7 @@ void MafatihContentController::_loadData()
             error = QStringLiteral("Canceled");
         if (error.isEmpty() && !m_topic)
             error = QStringLiteral("Topic not found");
-        if (error.isEmpty() && !m_complete)
+        if (error.isEmpty() && !m_rowsRead)
             error = QStringLiteral("The topic's rows ended early");
         if (!error.isEmpty())
             fail(error);
@@ -90,6 +92,7 @@ void MafatihContentController::fail(const QString &error)
         m_next.reset();
         m_previous.reset();
         m_complete = false;
+        m_rowsRead = false;
         m_rows.clear();
         rebuildText();
         emit topicChanged();
@@ -107,21 +110,45 @@ void MafatihContentController::applyStep(MafatihTopicPage page)
         m_next = std::move(page.next);
         m_previous = std::move(page.previous);
         m_complete = page.complete;
+        m_rowsRead = page.complete;
         m_loading = false;
         rebuildText();
         emit topicChanged();
         emit loadingChanged();
-    } else if (m_topic && !m_complete) {
-        // The rest of the rows: the paragraphs shown so far keep their place.
+        if (m_complete)
+            textComplete();
+    } else if (m_topic && !m_rowsRead) {
+        // The rest of the rows, joined into the topic's text on a worker
+        // while the first rows reach the screen; the paragraphs shown so far
+        // keep their place.
         m_rows.append(std::move(page.rows));
-        m_complete = true;
-        rebuildText();
-        emit topicChanged();
-    } else {
-        return; // no such topic: finished() says so
+        m_rowsRead = true;
+        const quint64 generation = ++m_textGeneration;
+        whenFinished(this,
+            QtConcurrent::run([rows = m_rows, translations = m_showTranslations] {
+                return MafatihText::make(rows, translations);
+            }),
+            [this, generation](const std::shared_ptr<const MafatihText> &text) {
+                if (generation != m_textGeneration)
+                    return; // made again meanwhile (the translations switched)
+                m_complete = true;
+                setText(text);
+                emit topicChanged();
+                textComplete();
+            },
+            [this, generation](const QString &) {
+                if (generation != m_textGeneration)
+                    return;
+                m_complete = true;
+                rebuildText();
+                emit topicChanged();
+                textComplete();
+            });
     }
-    if (!m_complete)
-        return;
+}
+
+void MafatihContentController::textComplete()
+{
     // The query the topic was opened with, once every row is in; its first
     // match is shown unless a saved place is restored.
     if (!m_searchQuery.isEmpty() && m_search.query().isEmpty())
@@ -133,7 +160,21 @@ void MafatihContentController::applyStep(MafatihTopicPage page)
 
 void MafatihContentController::rebuildText()
 {
-    m_text = MafatihText::make(m_rows, m_showTranslations);
+    ++m_textGeneration;
+    // Every row read but not yet in the text (it is being made on a worker,
+    // whose text is now dropped): the text is made here, whole, at once.
+    const bool completes = m_rowsRead && !m_complete;
+    m_complete = m_complete || completes;
+    setText(MafatihText::make(m_rows, m_showTranslations));
+    if (completes) {
+        emit topicChanged();
+        textComplete();
+    }
+}
+
+void MafatihContentController::setText(std::shared_ptr<const MafatihText> text)
+{
+    m_text = std::move(text);
     // The matches are places in the text: a new text is searched again
     // (without moving the view).
     if (!m_search.query().isEmpty()) {

@@ -121,6 +121,8 @@ private:
     // The rows as paragraphs again (rows or translations changed): the
     // search runs over the new text.
     void rebuildText();
+    void setText(std::shared_ptr<const MafatihText> text);
+    void textComplete();
     void restyle();
     void searchFor(const QString &query, bool showFirst);
 
@@ -131,7 +133,11 @@ private:
 
     bool m_loading = true;
     bool m_saved = false;
-    bool m_complete = false; // every row of the topic is in
+    bool m_complete = false; // every row of the topic is in its text
+    bool m_rowsRead = false; // every row of the topic is read (its text may still be in the making)
+    // Grows with every text made, so that a text made on a worker for rows
+    // that changed meanwhile is dropped.
+    quint64 m_textGeneration = 0;
     std::optional<MafatihTopic> m_topic;
     std::optional<MafatihTopic> m_next;
     std::optional<MafatihTopic> m_previous;
