@@ -399,7 +399,6 @@ void DatabaseHelper::_runEverything(sqlite3 *db, const SearchQuery &query, const
     }
     if (stopped() || !prayerBook || query.typed.isEmpty())
         return;
-    group = SearchQuery::WholeGroup;
     asQueryFailure([&] {
         for (const MafatihTopic &topic : _findMafatihTopics(db, query.typed)) {
             if (stopped())

@@ -136,13 +136,10 @@ void MafatihContentController::applyStep(MafatihTopicPage page)
                 emit topicChanged();
                 textComplete();
             },
+            // Made here instead (rebuildText completes the text).
             [this, generation](const QString &) {
-                if (generation != m_textGeneration)
-                    return;
-                m_complete = true;
-                rebuildText();
-                emit topicChanged();
-                textComplete();
+                if (generation == m_textGeneration)
+                    rebuildText();
             });
     }
 }
