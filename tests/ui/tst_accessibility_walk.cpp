@@ -97,7 +97,7 @@ const QList<Screen> kScreens{
         u"{postId: 120, pageType: 'Post', initialScrollPosition: 0}"_s, u"s._showAttachmentsModal()"_s},
     {"post copy menu", u"PostDetailScreen.qml"_s,
         u"{postId: 120, pageType: 'Post', initialScrollPosition: 0}"_s,
-        u"s.styledText.selection.selectAll(); popup:textCopyMenu"_s},
+        u"s.styledText.selection.selectAll(); s.styledText.copyMenu(); popup:textCopyMenu"_s},
     {"search", u"SearchScreen.qml"_s, u"{}"_s, {}},
     {"search results", u"SearchScreen.qml"_s, u"{}"_s,
         u"s.searchField.text = 'paragraph'; s.controller.searchNow()"_s, u"searchResultCard"_s},
@@ -332,13 +332,10 @@ class TestAccessibilityWalk : public QObject
         QTest::qWait(300);
         if (!screen.then.isEmpty()) {
             QString script = screen.then;
+            QString popupName;
             if (const qsizetype at = script.indexOf(u"popup:"); at >= 0) {
-                QObject *popup = page->findChild<QObject *>(script.mid(at + 6));
-                if (!popup)
-                    qWarning() << "no popup" << script.mid(at + 6);
+                popupName = script.mid(at + 6);
                 script.truncate(at);
-                if (popup)
-                    QTimer::singleShot(0, popup, [popup] { QMetaObject::invokeMethod(popup, "open"); });
             }
             QQmlExpression expression(qmlContext(page), page, u"(function(s) { "_s + script + u" })"_s);
             QJSValue function = expression.evaluate().value<QJSValue>();
@@ -347,6 +344,14 @@ class TestAccessibilityWalk : public QObject
             QJSValue result = function.call({engine->toScriptValue(static_cast<QObject *>(page))});
             if (result.isError())
                 qWarning() << result.toString();
+            // A popup may be made by the script (a menu made when first wanted).
+            if (!popupName.isEmpty()) {
+                QObject *popup = page->findChild<QObject *>(popupName);
+                if (!popup)
+                    qWarning() << "no popup" << popupName;
+                else
+                    QTimer::singleShot(0, popup, [popup] { QMetaObject::invokeMethod(popup, "open"); });
+            }
             QTest::qWait(500); // opening transitions
             if (!settled(page)) {
                 qWarning() << "still loading after 5 s";

@@ -357,9 +357,12 @@ INSERT INTO PostFile VALUES (1, 120, 1, 'Recitation', '%1');
             QQuickItem *sheet = item(screen, u"attachmentsSheet"_s);
             isOpen = [sheet] { return sheet->property("opened").toBool(); };
         } else {
+            // The menu key opens the text's menu, as a right click does.
+            QQuickItem *text = item(screen, u"postBody"_s);
+            text->forceActiveFocus();
+            QTest::keyClick(text->window(), Qt::Key_Menu);
             QPointer<QObject> menu = screen->findChild<QObject *>(u"textCopyMenu"_s);
             QVERIFY(menu);
-            QMetaObject::invokeMethod(menu, "open");
             isOpen = [menu] { return menu && menu->property("visible").toBool(); };
             QTRY_VERIFY(menu->property("opened").toBool());
         }

@@ -307,6 +307,14 @@ ListView {
             event.accepted = true
             return
         }
+        // The menu key (or Shift+F10) opens the selection's menu, as a
+        // right click does, at the view's start corner.
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier)) {
+            const menu = copyMenu()
+            menu.popup(root, effectiveLayoutDirection === Qt.RightToLeft ? width - menu.width - 16 : 16, 16)
+            event.accepted = true
+            return
+        }
         const step = place.keyStep(event.key, event.modifiers, height)
         if (!isNaN(step)) {
             scrollBy(step)
@@ -412,7 +420,7 @@ ListView {
             }
             root.forceActiveFocus()
             if (mouse.button === Qt.RightButton) {
-                copyMenu.popup()
+                copyMenu().popup()
                 return
             }
             dragged = false
@@ -468,19 +476,30 @@ ListView {
         }
     }
 
-    Menu {
-        id: copyMenu
-        objectName: "textCopyMenu"
-        MenuItem {
-            objectName: "textCopyItem"
-            text: ContextExtension.translate("Copy")
-            enabled: selection.hasSelection
-            onTriggered: selection.copy()
-        }
-        MenuItem {
-            objectName: "textSelectAllItem"
-            text: ContextExtension.translate("Select all")
-            onTriggered: selection.selectAll()
+    // The selection's menu (Copy, Select all), made the first time it is
+    // wanted: a menu takes longer to make than the first screen of text,
+    // and most readings never open it.
+    function copyMenu() {
+        if (!_copyMenu)
+            _copyMenu = copyMenuComponent.createObject(root)
+        return _copyMenu
+    }
+    property Menu _copyMenu: null
+    Component {
+        id: copyMenuComponent
+        Menu {
+            objectName: "textCopyMenu"
+            MenuItem {
+                objectName: "textCopyItem"
+                text: ContextExtension.translate("Copy")
+                enabled: selection.hasSelection
+                onTriggered: selection.copy()
+            }
+            MenuItem {
+                objectName: "textSelectAllItem"
+                text: ContextExtension.translate("Select all")
+                onTriggered: selection.selectAll()
+            }
         }
     }
 
@@ -500,8 +519,15 @@ ListView {
         width: ListView.view.width
         height: kind === "text" ? body.height : blockHeight
 
-        onVersionChanged: if (kind === "text") { blocks.write(index, body); showSelection() }
-        Component.onCompleted: if (kind === "text") { blocks.write(index, body); showSelection() }
+        // The paragraph is written once its text edit is complete: written
+        // sooner (the row's data arrives before the edit's font, width and
+        // wrapping are bound), every one of those would lay it out again.
+        property bool made: false
+        onVersionChanged: if (made && kind === "text") { blocks.write(index, body); showSelection() }
+        Component.onCompleted: {
+            made = true
+            if (kind === "text") { blocks.write(index, body); showSelection() }
+        }
 
         // This paragraph's share of the selection.
         readonly property int selectedFrom: { selection.revision; return selection.startIn(index) }

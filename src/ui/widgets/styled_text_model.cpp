@@ -3,6 +3,8 @@
 #include "helper/app_utils.h"
 #include "measuring_document.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QTextCursor>
@@ -11,6 +13,25 @@
 #include <algorithm>
 
 namespace {
+
+// The direction of a text as a text edit finds it: that of its first letter
+// with one, else the keyboard's.
+Qt::LayoutDirection contentDirection(const QString &text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return QGuiApplication::inputMethod()->inputDirection();
+}
 
 // Justified, except right-to-left paragraphs: Qt justifies Arabic script
 // by spreading the letters of words apart, which breaks their joined forms,
@@ -637,6 +658,14 @@ void StyledTextModel::writeDocument(int row, QTextDocument *doc) const
 void StyledTextModel::writeBlock(const Block &b, int row, QTextDocument *doc) const
 {
     doc->clear();
+    // The direction a text edit gives its text (that of the first letter
+    // with one), set before the text goes in: a text edit that finds it
+    // changed once the text is in lays the whole paragraph out again.
+    QTextOption option = doc->defaultTextOption();
+    if (option.textDirection() != contentDirection(b.text)) {
+        option.setTextDirection(contentDirection(b.text));
+        doc->setDefaultTextOption(option);
+    }
     QTextCursor c(doc);
     c.beginEditBlock();
     c.setBlockFormat(paragraphFormat(b.text, b.spacing));
