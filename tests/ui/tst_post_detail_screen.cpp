@@ -297,6 +297,40 @@ private slots:
         QVERIFY(!shown(child(screen, "backToTop")));
     }
 
+    // The floating buttons cover no text: on a narrow window the text ends
+    // above their row; on a wide one they stand beside the column.
+    void floatingButtonsCoverNoText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("wide") << 1400;
+    }
+    void floatingButtonsCoverNoText()
+    {
+        QFETCH(int, width);
+        window->resize(width, 700);
+        QQuickItem *screen = open(7);
+        PostDetailController *c = controllerOf(screen);
+        QTRY_VERIFY(!c->loading());
+        scrollTo(screen, 400);
+        QTRY_VERIFY(shown(child(screen, "backToTop")));
+        QQuickItem *text = body(screen);
+        QTest::qWait(50); // the layout follows the button
+        const double side = text->property("sidePadding").toDouble();
+        const QRectF column = QRectF(text->mapToScene(QPointF(side, 0)),
+                                     text->mapToScene(QPointF(text->width() - side, text->height())));
+        for (const char *name : {"backToTop", "previousPost", "nextPost"}) {
+            QQuickItem *button = child(screen, name);
+            if (!shown(button))
+                continue;
+            const QRectF place = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            QVERIFY2(!place.intersects(column),
+                     qPrintable(u"%1 at %2,%3 %4x%5 over the text %6,%7 %8x%9"_s.arg(QLatin1String(name))
+                                    .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())
+                                    .arg(column.x()).arg(column.y()).arg(column.width()).arg(column.height())));
+        }
+    }
+
     void keyboardScrollsAndFinds()
     {
         QQuickItem *screen = open(7);
@@ -372,7 +406,7 @@ private slots:
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
             return std::pair(row, item ? contentY - item->y() : -1.0);
         };
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 80 && top(list).first <= 50; ++i) {
             QMetaObject::invokeMethod(list, "scrollBy", Q_ARG(QVariant, list->height() - 48));
             QTest::qWait(5);
         }

@@ -195,6 +195,9 @@ Page {
             objectName: "mafatihRows"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Above the floating buttons when they stand over the column.
+            Layout.bottomMargin: floatingControls.coveredBand > 0
+                                 ? floatingControls.coveredBand + floatingControls.anchors.bottomMargin : 0
             clip: true
             horizontalPadding: 16
             boundsBehavior: Flickable.StopAtBounds
@@ -208,6 +211,7 @@ Page {
     }
 
     ReaderFloatingButtons {
+        id: floatingControls
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

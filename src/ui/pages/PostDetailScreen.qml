@@ -158,6 +158,9 @@ Page {
             objectName: "postBody"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Above the floating buttons when they stand over the column.
+            Layout.bottomMargin: floatingControls.coveredBand > 0
+                                 ? floatingControls.coveredBand + floatingControls.anchors.bottomMargin : 0
             clip: true
             horizontalPadding: 16
             boundsBehavior: Flickable.StopAtBounds

@@ -7,7 +7,8 @@ import Velorin
 // next texts at the corners of the reading direction. On a window wide
 // enough the back-to-top button stands in the margin beside the reading
 // column, where it covers no text; otherwise it joins the row of the
-// previous and next buttons at the bottom.
+// previous and next buttons at the bottom, in a band the page leaves free
+// of text (`coveredBand`).
 Item {
     id: buttons
 
@@ -21,6 +22,11 @@ Item {
     // The room beside the reading column on each side.
     property real sideRoom: 0
     readonly property bool backToTopInMargin: sideRoom >= backToTop.implicitWidth + 24
+    // The band at the bottom that the buttons would cover in the reading
+    // column: none when they stand in the margins beside it; the page ends
+    // its text above the band.
+    readonly property real coveredBand: visible && !backToTopInMargin && (showBackToTop || hasPrevious || hasNext)
+                                        ? row.implicitHeight : 0
     readonly property var scheme: ContextExtension.colorScheme
 
     signal backToTopClicked()
