@@ -432,14 +432,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("hits");
-        QTest::newRow("two words, either order") << u"bravo alpha"_s << 60;
-        QTest::newRow("the whole query first") << u"alpha bravo"_s << 60;
+        QTest::newRow("two words, either order") << u"bravo alpha"_s << 72;
+        QTest::newRow("the whole query first") << u"alpha bravo"_s << 72;
         QTest::newRow("three words") << u"charlie alpha bravo"_s << 12;
         QTest::newRow("a word in no row") << u"alpha zulu"_s << 0;
-        QTest::newRow("a stop word among them") << u"alpha of bravo"_s << 60;
-        QTest::newRow("a word of two letters") << u"al bravo"_s << 60;
+        QTest::newRow("a stop word among them") << u"alpha of bravo"_s << 72;
+        QTest::newRow("a word of two letters") << u"al bravo"_s << 72;
         QTest::newRow("a word in most rows") << u"delta charlie"_s << 12;
-        QTest::newRow("a wildcard in a word") << u"br_vo alpha"_s << 60;
+        QTest::newRow("a wildcard in a word") << u"br_vo alpha"_s << 72;
+        QTest::newRow("a word longer than the pieces share") << u"alphabetically bravo"_s << 12;
+        QTest::newRow("a word in another case") << u"bravo écho"_s << 0;
     }
     void groupsThroughTheIndexAreTheScans()
     {
@@ -448,7 +450,10 @@ private slots:
         SearchIndex::setPiecesForTesting(64, 8);
         auto restore = qScopeGuard([] { SearchIndex::setPiecesForTesting(0, 0); });
         // 600 posts; rows by i % 50: "alpha … bravo" far apart (1, 2),
-        // "bravo charlie alpha" (3), "alpha bravo" (4, 5), "delta" in most.
+        // "bravo charlie alpha" (3), "alpha bravo" (4, 5), "delta" in most,
+        // a word the index finds but LIKE does not (7: LIKE folds the case
+        // of ASCII letters only), a word longer than the pieces' overlap
+        // far from "bravo" (8).
         const QString sql = FixtureDatabase::languages()
             + uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600)
               INSERT INTO Post (Id, Title, CategoryId, Body, CreatedOn, EditedOn, DisplayOrder, Deleted,
@@ -463,6 +468,8 @@ private slots:
                   WHEN 4 THEN 'the alpha bravo'
                   WHEN 5 THEN 'alpha of bravo delta'
                   WHEN 6 THEN 'charlie and delta'
+                  WHEN 7 THEN 'bravo ÉCHO end'
+                  WHEN 8 THEN 'bravo ' || replace(hex(zeroblob(40)), '00', 'x y ') || ' alphabetically end'
                   ELSE 'delta filler ' || i END,
                   '2024-03-05', NULL, 3 FROM n;)"_s;
         FixtureDatabase::install(env->path(), sql);

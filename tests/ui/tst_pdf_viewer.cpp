@@ -51,6 +51,9 @@ class TestPdfViewer : public QObject
             return nullptr;
         [&] {
             QTRY_VERIFY(page->property("pages").value<QQuickItem *>());
+            // The keys act on a document that is in.
+            auto *c = qobject_cast<PdfViewerController *>(page->property("controller").value<QObject *>());
+            QTRY_COMPARE(c->status(), PdfViewerController::Ready);
             QTRY_VERIFY(page->hasActiveFocus());
             // Fitted: the widest page fills the width less its margins.
             QTRY_COMPARE(scale(page), fitted(page));

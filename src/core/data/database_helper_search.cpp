@@ -343,49 +343,42 @@ void DatabaseHelper::_runEverything(sqlite3 *db, const SearchQuery &query, const
         substring(query.normalized);
     group = SearchQuery::WordsGroup;
     if (!stopped() && query.hasWordsGroup()) {
-        // Every word in any order. The index narrows the rows to those that
-        // may hold every word it can answer for (their candidates
-        // intersected, texts not read), and those rows are matched exactly,
-        // as the scan matches them; without it, one scan matches them all.
+        // Every word in any order. The index finds the rows that hold every
+        // word it can answer for (looked for in the pieces of the rows that
+        // may hold them all), and the other words are matched in those
+        // rows as the scan matches them; without it, one scan matches them
+        // all.
         for (const QString &w : query.words)
             checkPattern(db, w);
         asQueryFailure([&] {
             bool answered = false;
             if (path == SearchPath::Best) {
-                std::optional<QList<qint64>> rows;
-                for (const QString &w : query.words) {
-                    if (stopped())
-                        return;
-                    std::optional<QList<qint64>> some = SearchIndex::candidateRows(db, w, languageCode, cancelled);
-                    if (!some)
-                        continue; // a word too short or too common to narrow anything
-                    if (!rows) {
-                        rows = std::move(some);
-                    } else {
-                        QList<qint64> both;
-                        std::set_intersection(
-                            rows->cbegin(), rows->cend(), some->cbegin(), some->cend(), std::back_inserter(both));
-                        rows = std::move(both);
-                    }
-                    if (rows->isEmpty())
-                        break;
-                }
+                QStringList unanswered;
+                const std::optional<std::vector<SearchIndex::WordRow>> rows
+                    = SearchIndex::rowsWithWords(db, query.words, languageCode, cancelled, unanswered);
                 if (rows) {
                     answered = true;
-                    // The scan's statement, for one row.
-                    const QString sql = scanStatement(columns, query.words.size())
-                        + QStringLiteral(" AND nc.rowid = ?");
-                    QVariantList bound{languageCode};
-                    for (const QString &w : query.words)
-                        bound.append(likePattern(w));
-                    bound.append(QVariant());
-                    for (const qint64 rowid : std::as_const(*rows)) {
+                    // The scan's statement for one row: with the words the
+                    // index left for a row it checked, with every word for
+                    // a row it could not.
+                    auto forRow = [&](const QStringList &words) {
+                        QVariantList bound{languageCode};
+                        for (const QString &w : words)
+                            bound.append(likePattern(w));
+                        bound.append(QVariant());
+                        const QString sql = scanStatement(columns, words.size()) + QStringLiteral(" AND nc.rowid = ?");
+                        return std::pair(sql, bound);
+                    };
+                    auto [checkedSql, checkedBound] = forRow(unanswered);
+                    auto [wholeSql, wholeBound] = forRow(query.words);
+                    for (const SearchIndex::WordRow &row : *rows) {
                         if (stopped())
                             break;
-                        if (listed.contains(rowid))
+                        if (listed.contains(row.id))
                             continue;
-                        bound.last() = rowid;
-                        Sql::forEach(db, sql, bound, process);
+                        QVariantList &bound = row.checked ? checkedBound : wholeBound;
+                        bound.last() = row.id;
+                        Sql::forEach(db, row.checked ? checkedSql : wholeSql, bound, process);
                     }
                 }
             }

@@ -886,6 +886,55 @@ struct Candidate
     qint64 start; // -1: the whole text
     qint64 length;
 };
+
+// Matches a piece of a text with LIKE on the content database's own
+// connection, as the scan matches the whole text.
+class PieceMatcher
+{
+public:
+    explicit PieceMatcher(sqlite3 *db) : m_db(db) { }
+    ~PieceMatcher()
+    {
+        sqlite3_finalize(m_like);
+        sqlite3_blob_close(m_blob);
+    }
+    PieceMatcher(const PieceMatcher &) = delete;
+    PieceMatcher &operator=(const PieceMatcher &) = delete;
+
+    // Whether the piece's bytes are LIKE `pattern`; nullopt when they
+    // cannot be read (then the whole text is to be matched instead).
+    std::optional<bool> matches(const Candidate &c, const QByteArray &pattern)
+    {
+        if (!m_like && sqlite3_prepare_v2(m_db, "SELECT ? LIKE ?", -1, &m_like, nullptr) != SQLITE_OK)
+            throw AppError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        const int rc = m_blob ? sqlite3_blob_reopen(m_blob, c.id)
+                              : sqlite3_blob_open(m_db, "main", "NormalizedContent", "Content", c.id, 0, &m_blob);
+        if (rc != SQLITE_OK) {
+            sqlite3_blob_close(m_blob);
+            m_blob = nullptr;
+            return std::nullopt;
+        }
+        if (c.start < 0 || c.start + c.length > sqlite3_blob_bytes(m_blob))
+            return std::nullopt;
+        m_bytes.resize(size_t(c.length));
+        if (sqlite3_blob_read(m_blob, m_bytes.data(), int(c.length), int(c.start)) != SQLITE_OK)
+            return std::nullopt;
+        sqlite3_bind_text(m_like, 1, m_bytes.data(), int(m_bytes.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_like, 2, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+        const int step = sqlite3_step(m_like);
+        const bool match = step == SQLITE_ROW && sqlite3_column_int(m_like, 0) == 1;
+        sqlite3_reset(m_like);
+        if (step != SQLITE_ROW)
+            throw AppError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return match;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_like = nullptr;
+    sqlite3_blob *m_blob = nullptr;
+    std::string m_bytes;
+};
 } // namespace
 
 struct SearchIndex::Gathered
@@ -1081,17 +1130,83 @@ bool SearchIndex::gather(sqlite3 *contentDb, const QString &normalizedQuery, con
     return true;
 }
 
-std::optional<QList<qint64>> SearchIndex::candidateRows(sqlite3 *contentDb, const QString &text,
-    const QString &languageCode, const std::function<bool()> &cancelled)
+std::optional<std::vector<SearchIndex::WordRow>> SearchIndex::rowsWithWords(sqlite3 *contentDb,
+    const QStringList &words, const QString &languageCode, const std::function<bool()> &cancelled,
+    QStringList &unanswered)
 {
-    Gathered gathered;
-    if (!gather(contentDb, text, languageCode, cancelled, gathered))
+    struct Word
+    {
+        Gathered gathered;
+        QByteArray like;
+        size_t next = 0; // the first of its pieces not passed yet
+    };
+    std::vector<Word> narrowing;
+    unanswered.clear();
+    for (const QString &w : words) {
+        Word word;
+        if (!gather(contentDb, w, languageCode, cancelled, word.gathered)) {
+            unanswered.append(w); // too short or too common to narrow anything
+            continue;
+        }
+        // A word longer than the pieces share may run across two of them:
+        // it narrows the rows, and is matched in the whole text.
+        if (!word.gathered.withinPiece)
+            unanswered.append(w);
+        word.like = (u'%' + w + u'%').toUtf8();
+        narrowing.push_back(std::move(word));
+    }
+    if (narrowing.empty())
         return std::nullopt;
-    QList<qint64> ids;
-    for (const Candidate &c : gathered.candidates)
-        if (ids.isEmpty() || ids.last() != c.id)
-            ids.append(c.id);
-    return ids;
+
+    // The rows every narrowing word may be in.
+    std::vector<qint64> ids;
+    for (size_t k = 0; k < narrowing.size(); ++k) {
+        std::vector<qint64> own;
+        for (const Candidate &c : narrowing[k].gathered.candidates)
+            if (own.empty() || own.back() != c.id)
+                own.push_back(c.id);
+        if (k == 0) {
+            ids = std::move(own);
+        } else {
+            std::vector<qint64> both;
+            std::set_intersection(ids.cbegin(), ids.cend(), own.cbegin(), own.cend(), std::back_inserter(both));
+            ids = std::move(both);
+        }
+        if (ids.empty())
+            return std::vector<WordRow>();
+    }
+
+    // Each word that lies inside one piece is looked for in the row's
+    // pieces that may hold it (a match in a piece is one in the text, and
+    // every match in the text lies inside one of them).
+    Sql::ScopedStatementCache cache(contentDb);
+    PieceMatcher matcher(contentDb);
+    std::vector<WordRow> rows;
+    for (const qint64 id : ids) {
+        if (cancelled && cancelled())
+            break;
+        bool holds = true;
+        bool checked = true;
+        for (Word &word : narrowing) {
+            const std::vector<Candidate> &pieces = word.gathered.candidates;
+            while (word.next < pieces.size() && pieces[word.next].id < id)
+                ++word.next;
+            if (!word.gathered.withinPiece || !holds || !checked)
+                continue;
+            bool found = false;
+            for (size_t at = word.next; at < pieces.size() && pieces[at].id == id && !found; ++at) {
+                const std::optional<bool> match = matcher.matches(pieces[at], word.like);
+                if (!match)
+                    checked = false;
+                found = match.value_or(false);
+            }
+            if (!found && checked)
+                holds = false;
+        }
+        if (holds)
+            rows.push_back({id, checked});
+    }
+    return rows;
 }
 
 bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalizedQuery,
@@ -1116,43 +1231,7 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
     const QString wholeSql = sql + QStringLiteral(" AND nc.Content LIKE ?");
     const QByteArray likeUtf8 = like.toUtf8();
     Sql::ScopedStatementCache cache(contentDb);
-
-    sqlite3_stmt *pieceLike = nullptr;
-    sqlite3_blob *blob = nullptr;
-    auto release = qScopeGuard([&] {
-        sqlite3_finalize(pieceLike);
-        sqlite3_blob_close(blob);
-    });
-    std::string bytes;
-    // The piece's bytes LIKE the pattern; nullopt when they cannot be read
-    // (then the whole text is checked instead).
-    auto pieceMatches = [&](const Candidate &c) -> std::optional<bool> {
-        if (!pieceLike) {
-            if (sqlite3_prepare_v2(contentDb, "SELECT ? LIKE ?", -1, &pieceLike, nullptr) != SQLITE_OK)
-                throw AppError(QString::fromUtf8(sqlite3_errmsg(contentDb)));
-        }
-        const int rc = blob
-            ? sqlite3_blob_reopen(blob, c.id)
-            : sqlite3_blob_open(contentDb, "main", "NormalizedContent", "Content", c.id, 0, &blob);
-        if (rc != SQLITE_OK) {
-            sqlite3_blob_close(blob);
-            blob = nullptr;
-            return std::nullopt;
-        }
-        if (c.start + c.length > sqlite3_blob_bytes(blob))
-            return std::nullopt;
-        bytes.resize(size_t(c.length));
-        if (sqlite3_blob_read(blob, bytes.data(), int(c.length), int(c.start)) != SQLITE_OK)
-            return std::nullopt;
-        sqlite3_bind_text(pieceLike, 1, bytes.data(), int(bytes.size()), SQLITE_STATIC);
-        sqlite3_bind_text(pieceLike, 2, likeUtf8.constData(), int(likeUtf8.size()), SQLITE_STATIC);
-        const int step = sqlite3_step(pieceLike);
-        const bool match = step == SQLITE_ROW && sqlite3_column_int(pieceLike, 0) == 1;
-        sqlite3_reset(pieceLike);
-        if (step != SQLITE_ROW)
-            throw AppError(QString::fromUtf8(sqlite3_errmsg(contentDb)));
-        return match;
-    };
+    PieceMatcher matcher(contentDb);
 
     bool go = true;
     qint64 doneId = 0;
@@ -1166,7 +1245,7 @@ bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalized
             continue;
         std::optional<bool> match;
         if (c.start >= 0)
-            match = pieceMatches(c);
+            match = matcher.matches(c, likeUtf8);
         if (match == false)
             continue;
         anyDone = true;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -66,11 +67,22 @@ public:
         const QString &languageCode, const std::function<bool()> &cancelled, const QString &columns,
         const std::function<bool(const Row &)> &each);
 
-    // The rows of the language whose text may be LIKE "%text%", by rowid
-    // ascending (scan order): candidates only, to be matched exactly. nullopt when the index cannot narrow the search (not ready,
-    // fewer than three characters, too many candidates, a failure).
-    static std::optional<QList<qint64>> candidateRows(sqlite3 *contentDb, const QString &text,
-        const QString &languageCode, const std::function<bool()> &cancelled);
+    // The rows of the language that hold every one of `words` the index
+    // can answer for, by rowid ascending (scan order): each such word is
+    // matched as LIKE "%word%" inside the pieces of the row that may hold
+    // it, the texts not read whole. A row whose piece could not be read is
+    // listed unchecked, for the caller to match whole. The words the index
+    // cannot answer for (too short, too common, or longer than a piece's
+    // overlap) are left in `unanswered` for the caller to match in every
+    // row listed. nullopt when it answers for none of them (the caller
+    // scans).
+    struct WordRow
+    {
+        qint64 id;
+        bool checked;
+    };
+    static std::optional<std::vector<WordRow>> rowsWithWords(sqlite3 *contentDb, const QStringList &words,
+        const QString &languageCode, const std::function<bool()> &cancelled, QStringList &unanswered);
 
     // How many searches the index has answered so far (tests, benchmarks).
     static int answeredByIndex();
