@@ -51,9 +51,12 @@ class TestPdfViewer : public QObject
             return nullptr;
         [&] {
             QTRY_VERIFY(page->property("pages").value<QQuickItem *>());
-            // The keys act on a document that is in.
+            // The keys act on a document that is in, its pages laid out (a
+            // view given them later goes back to the first).
             auto *c = qobject_cast<PdfViewerController *>(page->property("controller").value<QObject *>());
             QTRY_COMPARE(c->status(), PdfViewerController::Ready);
+            QTRY_VERIFY(c->pageCount() > 0);
+            QTRY_COMPARE(pages(page)->property("rows").toInt(), c->pageCount());
             QTRY_VERIFY(page->hasActiveFocus());
             // Fitted: the widest page fills the width less its margins.
             QTRY_COMPARE(scale(page), fitted(page));

@@ -353,34 +353,32 @@ void DatabaseHelper::_runEverything(sqlite3 *db, const SearchQuery &query, const
         asQueryFailure([&] {
             bool answered = false;
             if (path == SearchPath::Best) {
+                // The scan's statement for one row: with the words the index
+                // left for a row it checked, with every word for a row it
+                // could not.
                 QStringList unanswered;
-                const std::optional<std::vector<SearchIndex::WordRow>> rows
-                    = SearchIndex::rowsWithWords(db, query.words, languageCode, cancelled, unanswered);
-                if (rows) {
-                    answered = true;
-                    // The scan's statement for one row: with the words the
-                    // index left for a row it checked, with every word for
-                    // a row it could not.
-                    auto forRow = [&](const QStringList &words) {
-                        QVariantList bound{languageCode};
-                        for (const QString &w : words)
-                            bound.append(likePattern(w));
-                        bound.append(QVariant());
-                        const QString sql = scanStatement(columns, words.size()) + QStringLiteral(" AND nc.rowid = ?");
-                        return std::pair(sql, bound);
-                    };
-                    auto [checkedSql, checkedBound] = forRow(unanswered);
-                    auto [wholeSql, wholeBound] = forRow(query.words);
-                    for (const SearchIndex::WordRow &row : *rows) {
+                auto forRow = [&](const QStringList &words) {
+                    QVariantList bound{languageCode};
+                    for (const QString &w : words)
+                        bound.append(likePattern(w));
+                    bound.append(QVariant());
+                    const QString sql = scanStatement(columns, words.size()) + QStringLiteral(" AND nc.rowid = ?");
+                    return std::pair(sql, bound);
+                };
+                std::optional<std::pair<QString, QVariantList>> checked, whole;
+                answered = SearchIndex::forEachRowWithWords(db, query.words, languageCode, cancelled, unanswered,
+                    [&](const SearchIndex::WordRow &row) {
                         if (stopped())
-                            break;
+                            return false;
                         if (listed.contains(row.id))
-                            continue;
-                        QVariantList &bound = row.checked ? checkedBound : wholeBound;
-                        bound.last() = row.id;
-                        Sql::forEach(db, row.checked ? checkedSql : wholeSql, bound, process);
-                    }
-                }
+                            return true;
+                        std::optional<std::pair<QString, QVariantList>> &statement = row.checked ? checked : whole;
+                        if (!statement)
+                            statement = forRow(row.checked ? unanswered : query.words);
+                        statement->second.last() = row.id;
+                        Sql::forEach(db, statement->first, statement->second, process);
+                        return !stopped();
+                    });
             }
             if (!answered && !stopped()) {
                 QVariantList bound{languageCode};

@@ -1130,9 +1130,9 @@ bool SearchIndex::gather(sqlite3 *contentDb, const QString &normalizedQuery, con
     return true;
 }
 
-std::optional<std::vector<SearchIndex::WordRow>> SearchIndex::rowsWithWords(sqlite3 *contentDb,
-    const QStringList &words, const QString &languageCode, const std::function<bool()> &cancelled,
-    QStringList &unanswered)
+bool SearchIndex::forEachRowWithWords(sqlite3 *contentDb, const QStringList &words,
+    const QString &languageCode, const std::function<bool()> &cancelled, QStringList &unanswered,
+    const std::function<bool(const WordRow &)> &each)
 {
     struct Word
     {
@@ -1156,7 +1156,7 @@ std::optional<std::vector<SearchIndex::WordRow>> SearchIndex::rowsWithWords(sqli
         narrowing.push_back(std::move(word));
     }
     if (narrowing.empty())
-        return std::nullopt;
+        return false;
 
     // The rows every narrowing word may be in.
     std::vector<qint64> ids;
@@ -1173,7 +1173,7 @@ std::optional<std::vector<SearchIndex::WordRow>> SearchIndex::rowsWithWords(sqli
             ids = std::move(both);
         }
         if (ids.empty())
-            return std::vector<WordRow>();
+            return true;
     }
 
     // Each word that lies inside one piece is looked for in the row's
@@ -1181,7 +1181,6 @@ std::optional<std::vector<SearchIndex::WordRow>> SearchIndex::rowsWithWords(sqli
     // every match in the text lies inside one of them).
     Sql::ScopedStatementCache cache(contentDb);
     PieceMatcher matcher(contentDb);
-    std::vector<WordRow> rows;
     for (const qint64 id : ids) {
         if (cancelled && cancelled())
             break;
@@ -1203,10 +1202,10 @@ std::optional<std::vector<SearchIndex::WordRow>> SearchIndex::rowsWithWords(sqli
             if (!found && checked)
                 holds = false;
         }
-        if (holds)
-            rows.push_back({id, checked});
+        if (holds && !each({id, checked}))
+            break;
     }
-    return rows;
+    return true;
 }
 
 bool SearchIndex::forEachCandidate(sqlite3 *contentDb, const QString &normalizedQuery,

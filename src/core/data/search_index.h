@@ -67,22 +67,24 @@ public:
         const QString &languageCode, const std::function<bool()> &cancelled, const QString &columns,
         const std::function<bool(const Row &)> &each);
 
-    // The rows of the language that hold every one of `words` the index
-    // can answer for, by rowid ascending (scan order): each such word is
+    // Hands `each` the rows of the language that hold every one of `words`
+    // the index can answer for, by rowid ascending (scan order), one at a
+    // time as they are found, until it returns false: each such word is
     // matched as LIKE "%word%" inside the pieces of the row that may hold
     // it, the texts not read whole. A row whose piece could not be read is
-    // listed unchecked, for the caller to match whole. The words the index
+    // handed unchecked, for the caller to match whole. The words the index
     // cannot answer for (too short, too common, or longer than a piece's
-    // overlap) are left in `unanswered` for the caller to match in every
-    // row listed. nullopt when it answers for none of them (the caller
-    // scans).
+    // overlap) are put in `unanswered`, before the first row, for the
+    // caller to match in every row. Returns false, having handed nothing,
+    // when it answers for none of them (the caller scans).
     struct WordRow
     {
         qint64 id;
         bool checked;
     };
-    static std::optional<std::vector<WordRow>> rowsWithWords(sqlite3 *contentDb, const QStringList &words,
-        const QString &languageCode, const std::function<bool()> &cancelled, QStringList &unanswered);
+    static bool forEachRowWithWords(sqlite3 *contentDb, const QStringList &words, const QString &languageCode,
+        const std::function<bool()> &cancelled, QStringList &unanswered,
+        const std::function<bool(const WordRow &)> &each);
 
     // How many searches the index has answered so far (tests, benchmarks).
     static int answeredByIndex();
