@@ -1140,7 +1140,10 @@ bool SearchIndex::forEachRowWithWords(sqlite3 *contentDb, const QStringList &wor
         QByteArray like;
         size_t next = 0; // the first of its pieces not passed yet
     };
+    // The words the index answers for, and the rows every one of them may
+    // be in (intersected as they come; no row left, no word gathered more).
     std::vector<Word> narrowing;
+    std::vector<qint64> ids;
     unanswered.clear();
     for (const QString &w : words) {
         Word word;
@@ -1153,28 +1156,23 @@ bool SearchIndex::forEachRowWithWords(sqlite3 *contentDb, const QStringList &wor
         if (!word.gathered.withinPiece)
             unanswered.append(w);
         word.like = (u'%' + w + u'%').toUtf8();
-        narrowing.push_back(std::move(word));
-    }
-    if (narrowing.empty())
-        return false;
-
-    // The rows every narrowing word may be in.
-    std::vector<qint64> ids;
-    for (size_t k = 0; k < narrowing.size(); ++k) {
         std::vector<qint64> own;
-        for (const Candidate &c : narrowing[k].gathered.candidates)
+        for (const Candidate &c : word.gathered.candidates)
             if (own.empty() || own.back() != c.id)
                 own.push_back(c.id);
-        if (k == 0) {
+        if (narrowing.empty()) {
             ids = std::move(own);
         } else {
             std::vector<qint64> both;
             std::set_intersection(ids.cbegin(), ids.cend(), own.cbegin(), own.cend(), std::back_inserter(both));
             ids = std::move(both);
         }
+        narrowing.push_back(std::move(word));
         if (ids.empty())
-            return true;
+            return true; // no row holds them all
     }
+    if (narrowing.empty())
+        return false;
 
     // Each word that lies inside one piece is looked for in the row's
     // pieces that may hold it (a match in a piece is one in the text, and

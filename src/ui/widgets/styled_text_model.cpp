@@ -662,8 +662,8 @@ void StyledTextModel::writeBlock(const Block &b, int row, QTextDocument *doc) co
     // with one), set before the text goes in: a text edit that finds it
     // changed once the text is in lays the whole paragraph out again.
     QTextOption option = doc->defaultTextOption();
-    if (option.textDirection() != contentDirection(b.text)) {
-        option.setTextDirection(contentDirection(b.text));
+    if (const Qt::LayoutDirection direction = contentDirection(b.text); option.textDirection() != direction) {
+        option.setTextDirection(direction);
         doc->setDefaultTextOption(option);
     }
     QTextCursor c(doc);
